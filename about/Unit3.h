@@ -2,7 +2,7 @@
 // The About dialog: an introduction to the anthology, a banner and a page of
 // the maker's site.
 
-#include "app/web_endpoints.h"
+#include "base/web_endpoints.h"
 
 #include <QDialog>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "app/instructions_file.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "app/instructions_file.h"
 #include "app/vennali_application.h"
-#include "app/web_endpoints.h"
+#include "base/web_endpoints.h"
 #include "collection/collection_file.h"
 #include "collection/quick_search.h"
 #include "about/Unit3.h"

@@ -11,7 +11,7 @@
 // ways. The database is $VENNALI_RUN_DIR/songci.idb (build the 'database'
 // target first).
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "collection/collection_file.h"
 #include "collection/gbk_like.h"
 #include "collection/sqlite_connection.h"

@@ -1,6 +1,6 @@
 #include "collection/gbk_like.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <sqlite3.h>
 

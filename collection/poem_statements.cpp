@@ -1,6 +1,6 @@
 #include "collection/poem_statements.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace collection {
 

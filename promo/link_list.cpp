@@ -1,6 +1,6 @@
 #include "promo/link_list.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace promo {
 

@@ -3,7 +3,7 @@
 // of captions and addresses once and then cycles the captions through the
 // main window's label.
 
-#include "app/web_endpoints.h"
+#include "base/web_endpoints.h"
 #include "promo/link_list_download.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "reader/poem_text.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace reader {
 

@@ -1,6 +1,6 @@
 #include "tools/poem_database.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <QFile>
 

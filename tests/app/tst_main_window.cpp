@@ -1,7 +1,7 @@
 // The main window over a small encrypted collection: start-up failures, the
 // list and its layout, the search and browse commands, showing and colouring
 // a poem, and when the reading pane is reset.
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "app/hidden_web_view.h"
 #include "app/instructions_file.h"
 #include "app/tangshi.h"

@@ -6,7 +6,7 @@
 #include "app/hidden_web_view.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
-#include "app/web_endpoints.h"
+#include "base/web_endpoints.h"
 #include "fixture_database.h"
 #include "ui_tangshi.h"
 

@@ -1,6 +1,6 @@
 // GBK conversion, byte lengths, trimming, the instructions file and the poem
 // text the reading pane shows.
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "app/instructions_file.h"
 #include "reader/poem_text.h"
 

@@ -2,7 +2,7 @@
 // ASCII text and against an independent matcher over decoded characters, and
 // the SQL function on a real encrypted connection.
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "tests/support/reference_like.h"
 #include "collection/collection_file.h"
 #include "collection/gbk_like.h"

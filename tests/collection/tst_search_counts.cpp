@@ -2,7 +2,7 @@
 // the term. The expected counts come from decoding every field to QString and
 // matching there, which shares nothing with the GBK byte matcher.
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "collection/collection_file.h"
 #include "collection/sqlite_connection.h"
 

@@ -5,7 +5,7 @@
 // that is huge or not valid GBK. Each gives the right result or the warning,
 // never an exception.
 #include "../reader/fake_speech_engine.h"
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "app/instructions_file.h"
 #include "app/tangshi.h"
 #include "collection/quick_search.h"

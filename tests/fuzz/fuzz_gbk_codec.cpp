@@ -3,7 +3,7 @@
 // characters, which GB18030 can carry), and text made of whole characters
 // survives encoding and decoding unchanged.
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 // round trip), because only then do decoded characters and byte characters
 // correspond one to one.
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "tests/support/reference_like.h"
 #include "collection/gbk_like.h"
 

@@ -1,5 +1,5 @@
-#include "app/gbk_text.h"
-#include "app/web_endpoints.h"
+#include "base/gbk_text.h"
+#include "base/web_endpoints.h"
 #include "http_test_server.h"
 #include "promo/link_list_download.h"
 #include "promo/zhua.h"

@@ -1,6 +1,6 @@
 #include "fixture_database.h"
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <QFile>
 

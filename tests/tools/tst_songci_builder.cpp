@@ -1,7 +1,7 @@
 // Runs the real songci-builder on a small corpus written for each test and
 // reads back what it wrote.
 
-#include "app/gbk_text.h"
+#include "base/gbk_text.h"
 #include "collection/sqlite_connection.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/web_endpoints.h"
+#include "base/web_endpoints.h"
 
 namespace web {
 

@@ -1,4 +1,4 @@
-#include "app/clickable_label.h"
+#include "base/clickable_label.h"
 
 #include <QMouseEvent>
 
