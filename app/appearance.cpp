@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 
-namespace appearance {
+namespace {
 
 void substituteWindowsFonts()
 {
@@ -23,4 +24,11 @@ void applySkin(QApplication &app)
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
-} // namespace appearance
+} // namespace
+
+void applyLook(QApplication &app)
+{
+    substituteWindowsFonts();
+    applySkin(app);
+    app.setWindowIcon(QIcon(QStringLiteral(":/vennali/vennali.png")));
+}

@@ -37,9 +37,7 @@ void placeAsDesigned(QWidget &window)
 
 int runVennali(VennaliApplication &app)
 {
-    appearance::substituteWindowsFonts();
-    appearance::applySkin(app);
-    app.setWindowIcon(QIcon(QStringLiteral(":/vennali/vennali.png")));
+    applyLook(app);
 
     std::unique_ptr<Tftangshi> ftangshi;
     if (!reportFailures([&] { ftangshi = std::make_unique<Tftangshi>(); }))

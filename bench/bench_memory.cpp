@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
+#include "base/process.h"
 #include "ui_Unit3.h"
 
 #include <QApplication>
@@ -329,10 +330,8 @@ void printMoment(const char *moment, const Series &bare, const Series &program)
 
 int main(int argc, char **argv)
 {
-    // As the program's own main does.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // As the program's own main does, for both children.
+    prepareProcess();
 
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         if (std::strcmp(argv[2], "program") == 0)

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
+#include "base/process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ int child(const char *mode, int argc, char **argv)
 {
     QElapsedTimer clock;
     clock.start();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareProcess();
     VennaliApplication app(argc, argv);
     FirstPaint probe(clock);
     // Watches every window: the program creates its own.

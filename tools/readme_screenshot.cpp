@@ -6,6 +6,7 @@
 #include "app/appearance.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
+#include "base/process.h"
 #include "ui_tangshi.h"
 
 #include <QTimer>
@@ -19,10 +20,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareProcess();
     VennaliApplication app(argc, argv);
-    appearance::substituteWindowsFonts();
-    appearance::applySkin(app);
+    applyLook(app);
 
     Tftangshi window;
     window.show();

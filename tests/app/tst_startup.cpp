@@ -6,6 +6,7 @@
 #include "fixture_database.h"
 #include "promo/zhua.h"
 #include "app/vennali_application.h"
+#include "base/process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,6 +130,7 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
 
 int main(int argc, char *argv[])
 {
+    prepareProcess();
     VennaliApplication app(argc, argv);
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
