@@ -25,8 +25,6 @@ public:
                     const QUrl &statsPage = QUrl(web::aboutStatsUrl()));
     ~TForm3() override;
 
-    Ui::TForm3 &form() const { return *ui; }
-
     static QString introduction();
 
     void Button1Click();

@@ -6,7 +6,6 @@
 #include "app/vennali_application.h"
 #include "about/Unit3.h"
 #include "promo/zhua.h"
-#include "ui_tangshi.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -54,7 +53,7 @@ int runVennali(VennaliApplication &app)
     runAfterFirstPaint(ftangshi.get(), [&] {
         Form3 = std::make_unique<TForm3>(ftangshi.get());
         ftangshi->attachAboutDialog(Form3.get());
-        fz = std::make_unique<Tfz>(ftangshi->form().Label15);
+        fz = std::make_unique<Tfz>(ftangshi->linkLabel());
         ftangshi->attachLinkRotator(fz.get());
     });
     return app.exec();

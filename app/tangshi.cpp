@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
 
@@ -28,13 +27,6 @@ namespace {
 
 constexpr int kTitleColumnWidth = 155;
 constexpr int kAuthorColumnWidth = 55;
-
-void showWarningBox(QWidget *parent, const QString &message)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), message, QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
-}
 
 } // namespace
 
@@ -292,12 +284,14 @@ void Tftangshi::Label6Click()
     QDesktopServices::openUrl(QUrl(web::homePageUrl()));
 }
 
+QLabel *Tftangshi::linkLabel() const
+{
+    return ui->Label15;
+}
+
 void Tftangshi::warn(const QString &message)
 {
-    if (m_warn)
-        m_warn(message);
-    else
-        showWarningBox(this, message);
+    VennaliApplication::messages().warning(this, message);
 }
 
 void Tftangshi::Label5Click()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QDialog;
+class QLabel;
 class TForm3;
 class Tfz;
 class QMenu;
@@ -40,10 +41,11 @@ public:
     // The term shown poems are coloured with; empty for none.
     QString HighlightTerm;
 
-    Ui::Tftangshi &form() const { return *ui; }
     collection::PoemListQuery &listQuery() { return q1; }
     QMenu *tuneMenu() const { return PopupMenu1; }
     QMenu *paneMenu() const { return PopupMenu2; }
+    // The status-bar label the link rotator cycles its captions through.
+    QLabel *linkLabel() const;
 
     // Activating the main window again after one of these windows of the
     // program resets the reading pane; switching applications does not.
@@ -54,10 +56,6 @@ public:
     // Shows one of the program's windows modally; when it closes, the main
     // window is active again and its activation runs.
     void showModalProgramWindow(QDialog &dialog);
-
-    // Where the warning boxes go; tests replace it to read them.
-    using WarningPresenter = std::function<void(const QString &)>;
-    void setWarningPresenter(WarningPresenter presenter) { m_warn = std::move(presenter); }
 
     void showxx(const collection::PoemStatement &statement);
     void applyColumnLayout();
@@ -110,7 +108,6 @@ private:
     QPointer<TForm3> Form3;
     QPointer<Tfz> fz;
 
-    WarningPresenter m_warn;
     QList<QPointer<QWidget>> m_programWindows;
     QPointer<QWindow> m_lastFocusWindow;
     bool m_everActivated = false;

@@ -1,19 +1,8 @@
 #include "app/vennali_application.h"
 
-#include <QMessageBox>
-
 #include <exception>
 
 namespace {
-
-VennaliApplication::ErrorPresenter &presenter()
-{
-    static VennaliApplication::ErrorPresenter current = [](const QString &message) {
-        QMessageBox box(QMessageBox::Critical, VennaliApplication::title(), message, QMessageBox::Ok);
-        box.exec();
-    };
-    return current;
-}
 
 QString describe(std::exception_ptr failure)
 {
@@ -39,14 +28,18 @@ QString VennaliApplication::title()
     return QStringLiteral("Vennali");
 }
 
-void VennaliApplication::showError(const QString &message)
+MessagePresenter &VennaliApplication::messages()
 {
-    presenter()(message);
+    if (auto *app = qobject_cast<VennaliApplication *>(QCoreApplication::instance()))
+        return *app->m_messages;
+    static MessagePresenter boxes;
+    return boxes;
 }
 
-VennaliApplication::ErrorPresenter VennaliApplication::setErrorPresenter(ErrorPresenter replacement)
+std::unique_ptr<MessagePresenter> VennaliApplication::setMessagePresenter(std::unique_ptr<MessagePresenter> presenter)
 {
-    return std::exchange(presenter(), std::move(replacement));
+    Q_ASSERT(presenter);
+    return std::exchange(m_messages, std::move(presenter));
 }
 
 bool VennaliApplication::notify(QObject *receiver, QEvent *event)

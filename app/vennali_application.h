@@ -1,11 +1,15 @@
 #pragma once
 // The application object. Its notify() is the general error handler: a failure
 // that escapes a command or a timer is shown in an error box captioned with the
-// application title, and the program carries on with the next event.
+// application title, and the program carries on with the next event. It owns
+// the message presenter through which everything reaches the user.
+
+#include "app/message_presenter.h"
 
 #include <QApplication>
 
 #include <functional>
+#include <memory>
 
 class VennaliApplication : public QApplication
 {
@@ -16,10 +20,15 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     static QString title();
-    // Shows the error box; tests replace it to see what would be shown.
-    static void showError(const QString &message);
-    using ErrorPresenter = std::function<void(const QString &)>;
-    static ErrorPresenter setErrorPresenter(ErrorPresenter presenter);
+    // The running application's presenter; boxes when the application object
+    // is not a VennaliApplication.
+    static MessagePresenter &messages();
+    static void showError(const QString &message) { messages().error(message); }
+    // Tests hand in one that records; returns the one it replaces.
+    std::unique_ptr<MessagePresenter> setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
+
+private:
+    std::unique_ptr<MessagePresenter> m_messages = std::make_unique<MessagePresenter>();
 };
 
 // The same handling for code that runs outside an event (start-up): calls

@@ -22,7 +22,6 @@
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "base/process.h"
-#include "ui_Unit3.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -171,8 +170,9 @@ private:
         if (!m_about)
             return;
         auto *hidden = m_main->findChild<HiddenWebView *>();
+        auto *aboutPage = m_about->findChild<QWebEngineView *>(QStringLiteral("WebBrowser1"));
         const std::vector<QWebEnginePage *> pages{hidden ? hidden->page() : nullptr,
-                                                  m_about->form().WebBrowser1->page()};
+                                                  aboutPage ? aboutPage->page() : nullptr};
         switch (m_stage) {
         case Stage::StartUp:
             if (!pagesSettled(pages))

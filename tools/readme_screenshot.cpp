@@ -7,8 +7,10 @@
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "base/process.h"
-#include "ui_tangshi.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,9 +28,16 @@ int main(int argc, char *argv[])
 
     Tftangshi window;
     window.show();
-    auto &ui = window.form();
-    ui.r2->setChecked(true);
-    ui.eso->setText(QStringLiteral("明月"));
+    // The controls by the names the window's design gives them.
+    auto *r2 = window.findChild<QRadioButton *>(QStringLiteral("r2"));
+    auto *eso = window.findChild<QLineEdit *>(QStringLiteral("eso"));
+    auto *DBGridEh1 = window.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+    if (!r2 || !eso || !DBGridEh1) {
+        std::fprintf(stderr, "readme-screenshot: the main window lacks r2, eso or DBGridEh1\n");
+        return 1;
+    }
+    r2->setChecked(true);
+    eso->setText(QStringLiteral("明月"));
     window.Button1Click();
 
     // The best-known poem with the term, when the search found it.
@@ -40,9 +49,9 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    ui.DBGridEh1->setCurrentIndex(list.index(row, 1));
-    ui.DBGridEh1->scrollTo(ui.DBGridEh1->currentIndex());
-    window.DBGridEh1CellClick(ui.DBGridEh1->currentIndex());
+    DBGridEh1->setCurrentIndex(list.index(row, 1));
+    DBGridEh1->scrollTo(DBGridEh1->currentIndex());
+    window.DBGridEh1CellClick(DBGridEh1->currentIndex());
 
     int status = 1;
     QTimer::singleShot(1500, &window, [&] {

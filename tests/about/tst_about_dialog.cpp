@@ -1,5 +1,5 @@
 #include "about/Unit3.h"
-#include "ui_Unit3.h"
+#include "window_controls.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -139,7 +139,7 @@ void AboutDialogTest::initTestCase()
 void AboutDialogTest::showsTheIntroduction()
 {
     TForm3 dialog(nullptr, m_server.url());
-    const QPlainTextEdit *memo = dialog.form().FlatMemo1;
+    const QPlainTextEdit *memo = support::AboutControls(dialog).FlatMemo1;
     const QString expected = QStringLiteral(
         "\u3000\u3000宋词是中国古代文学皇冠上光辉夺目的一颗巨钻，在古代文学的阆苑里，她是一块芬芳绚丽的园圃。"
         "她以姹紫嫣红、千姿百态的丰神，与唐诗争奇，与元曲斗妍，历来与唐诗并称双绝，都代表一代文学之胜。"
@@ -166,7 +166,7 @@ void AboutDialogTest::hasTheDesignedFrame()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
 
-    const Ui::TForm3 &form = dialog.form();
+    const support::AboutControls form(dialog);
     QCOMPARE(form.GroupBox1->geometry(), QRect(16, 8, 529, 209));
     QCOMPARE(form.FlatMemo1->geometry(), QRect(8, 20, 513, 180));
     QCOMPARE(form.Image1->geometry(), QRect(40, 218, 468, 60));
@@ -187,11 +187,11 @@ void AboutDialogTest::hasTheDesignedFrame()
 void AboutDialogTest::showsTheBanner()
 {
     TForm3 dialog(nullptr, m_server.url());
-    const QLabel *banner = dialog.form().Image1;
+    const QLabel *banner = support::AboutControls(dialog).Image1;
     QCOMPARE(banner->pixmap().size(), QSize(468, 60));
     QVERIFY(!banner->toolTip().isEmpty());
     QCOMPARE(banner->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(dialog.form().Label3->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(support::AboutControls(dialog).Label3->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void AboutDialogTest::swallowsRightClicksOverThePage_data()
@@ -235,7 +235,7 @@ void AboutDialogTest::swallowsRightClicksOverThePage()
     outside.setContextMenuPolicy(Qt::CustomContextMenu);
     outside.show();
 
-    QWebEngineView *view = dialog.form().WebBrowser1;
+    QWebEngineView *view = support::AboutControls(dialog).WebBrowser1;
     QWidget *drawing = nullptr;
     if (target == QLatin1String("drawing")) {
         // The engine draws into a child widget that takes focus and input for the view.
@@ -245,8 +245,8 @@ void AboutDialogTest::swallowsRightClicksOverThePage()
     }
     const QHash<QString, QWidget *> targets{{QStringLiteral("view"), view},
                                             {QStringLiteral("drawing"), drawing},
-                                            {QStringLiteral("button"), dialog.form().Button1},
-                                            {QStringLiteral("memo"), dialog.form().FlatMemo1->viewport()},
+                                            {QStringLiteral("button"), support::AboutControls(dialog).Button1},
+                                            {QStringLiteral("memo"), support::AboutControls(dialog).FlatMemo1->viewport()},
                                             {QStringLiteral("outside"), outside.viewport()}};
     QWidget *receiver = targets.value(target);
     QVERIFY(receiver);
@@ -273,8 +273,8 @@ void AboutDialogTest::rightClickElsewhereStillOpensAMenu()
     TForm3 dialog(nullptr, m_server.url());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTRY_VERIFY(dialog.form().WebBrowser1->focusProxy() != nullptr);
-    QWidget *drawing = dialog.form().WebBrowser1->focusProxy();
+    QTRY_VERIFY(support::AboutControls(dialog).WebBrowser1->focusProxy() != nullptr);
+    QWidget *drawing = support::AboutControls(dialog).WebBrowser1->focusProxy();
 
     QTextEdit pane;
     pane.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -299,7 +299,7 @@ void AboutDialogTest::loadsThePageOnceAtCreation()
     PageServer server;
     QVERIFY(server.listen());
     TForm3 dialog(nullptr, server.url());
-    QWebEngineView *view = dialog.form().WebBrowser1;
+    QWebEngineView *view = support::AboutControls(dialog).WebBrowser1;
     QSignalSpy finished(view, &QWebEngineView::loadFinished);
     QTRY_COMPARE_WITH_TIMEOUT(server.pageRequests(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
@@ -311,7 +311,7 @@ void AboutDialogTest::loadsThePageOnceAtCreation()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(200);
-        dialog.form().Button1->click();
+        support::AboutControls(dialog).Button1->click();
         QVERIFY(!dialog.isVisible());
     }
     QTest::qWait(200);
@@ -329,12 +329,12 @@ void AboutDialogTest::returnHidesAndLinksOpenTheHomePage()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    QTest::mouseClick(dialog.form().Label3, Qt::LeftButton);
-    QTest::mouseClick(dialog.form().Image1, Qt::LeftButton);
+    QTest::mouseClick(support::AboutControls(dialog).Label3, Qt::LeftButton);
+    QTest::mouseClick(support::AboutControls(dialog).Image1, Qt::LeftButton);
     QCOMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
     QVERIFY(dialog.isVisible());
 
-    QTest::mouseClick(dialog.form().Button1, Qt::LeftButton);
+    QTest::mouseClick(support::AboutControls(dialog).Button1, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }

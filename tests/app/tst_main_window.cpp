@@ -6,8 +6,7 @@
 #include "app/instructions_file.h"
 #include "app/tangshi.h"
 #include "collection/quick_search.h"
-#include "fixture_database.h"
-#include "ui_tangshi.h"
+#include "main_window_fixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -92,7 +91,6 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -119,36 +117,22 @@ private slots:
     void enlargingTheWindowGrowsListAndPane();
 
 private:
-    Tftangshi &window() { return *m_window; }
+    Tftangshi &window() { return m_fixture.window(); }
     void selectRowOfId(int id);
     int showPoemWithId(int id);
 
-    QTemporaryDir m_dir;
-    QString m_database;
-    std::unique_ptr<Tftangshi> m_window;
-    QStringList m_warnings;
+    support::MainWindowFixture m_fixture{poems()};
 };
-
-void MainWindowTest::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    m_database = m_dir.filePath(QStringLiteral("songci.idb"));
-    fixture::writeDatabase(m_database, poems());
-    // Activation reads the instructions file from the current directory.
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-}
 
 void MainWindowTest::init()
 {
-    QFile::remove(m_dir.filePath(instructions::kFileName));
-    m_window = std::make_unique<Tftangshi>(m_database);
-    m_warnings.clear();
-    m_window->setWarningPresenter([this](const QString &message) { m_warnings.append(message); });
+    QFile::remove(QDir(m_fixture.folder()).filePath(instructions::kFileName));
+    m_fixture.openWindow();
 }
 
 void MainWindowTest::cleanup()
 {
-    m_window.reset();
+    m_fixture.closeWindow();
 }
 
 void MainWindowTest::startupFailsOnBadDatabase_data()
@@ -168,7 +152,7 @@ void MainWindowTest::startupFailsOnBadDatabase()
 {
     QFETCH(QString, kind);
     QFETCH(QString, messagePart);
-    m_window.reset();
+    m_fixture.closeWindow();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("songci.idb"));
     if (kind == QLatin1String("empty") || kind == QLatin1String("random")) {
@@ -205,7 +189,7 @@ void MainWindowTest::startupFailsOnBadDatabase()
 
 void MainWindowTest::listShowsWholeCollectionWithLayout()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     const auto &list = window().listQuery();
     QCOMPARE(list.rowCount(), int(poems().size()));
     QCOMPARE(list.headerData(1, Qt::Horizontal).toString(), QStringLiteral("作品"));
@@ -220,7 +204,7 @@ void MainWindowTest::listShowsWholeCollectionWithLayout()
 
 void MainWindowTest::layoutIsRestoredAfterEveryCommand()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     ui.DBGridEh1->setColumnWidth(1, 300);
     ui.DBGridEh1->setColumnWidth(2, 20);
     // A search that finds nothing still shows the headings.
@@ -275,11 +259,11 @@ void MainWindowTest::quickSearch()
     QFETCH(QString, typed);
     QFETCH(QList<int>, ids);
     QFETCH(QString, highlight);
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().findChild<QRadioButton *>(field)->setChecked(true);
     ui.eso->setText(typed);
     window().Button1Click();
-    QCOMPARE(m_warnings, QStringList());
+    QCOMPARE(m_fixture.messages().warnings(), QStringList());
     QCOMPARE(idsOf(window().listQuery()), ids);
     QCOMPARE(window().HighlightTerm, highlight);
 }
@@ -298,16 +282,16 @@ void MainWindowTest::refusedSearchChangesNothing()
         {"r2", QStringLiteral("月"), collection::kShortTextSearchWarning},
         {"r2", QStringLiteral(" abc "), collection::kShortTextSearchWarning},
     };
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     // An earlier tune command sets the list and the colouring term.
     ui.N2->trigger();
     const QList<int> before = idsOf(window().listQuery());
     for (const Case &c : cases) {
-        m_warnings.clear();
+        m_fixture.clearMessages();
         window().findChild<QRadioButton *>(QLatin1String(c.field))->setChecked(true);
         ui.eso->setText(c.typed);
         window().Button1Click();
-        QCOMPARE(m_warnings, QStringList{c.warning});
+        QCOMPARE(m_fixture.messages().warnings(), QStringList{c.warning});
         QCOMPARE(idsOf(window().listQuery()), before);
         QCOMPARE(window().HighlightTerm, QStringLiteral("蝶恋花"));
     }
@@ -315,7 +299,7 @@ void MainWindowTest::refusedSearchChangesNothing()
 
 void MainWindowTest::eachTuneListsOnlyThatTune()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     const QList<QAction *> tuneItems{ui.N1, ui.N2, ui.N3, ui.N4, ui.N5, ui.N6, ui.N7, ui.N8, ui.N26};
     QCOMPARE(tuneItems.size(), collection::browseTunes().size());
     for (int i = 0; i < tuneItems.size(); ++i) {
@@ -334,7 +318,7 @@ void MainWindowTest::eachTuneListsOnlyThatTune()
 
 void MainWindowTest::browseAllEqualsRefreshAndStopsColouring()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     ui.Button3->click();
     const QList<int> refreshed = idsOf(window().listQuery());
     ui.N1->trigger();
@@ -354,7 +338,7 @@ void MainWindowTest::selectRowOfId(int id)
     const auto &list = window().listQuery();
     for (int row = 0; row < list.rowCount(); ++row) {
         if (list.idAt(row).toInt() == id) {
-            window().form().DBGridEh1->setCurrentIndex(list.index(row, 1));
+            m_fixture.ui().DBGridEh1->setCurrentIndex(list.index(row, 1));
             return;
         }
     }
@@ -364,7 +348,7 @@ void MainWindowTest::selectRowOfId(int id)
 int MainWindowTest::showPoemWithId(int id)
 {
     selectRowOfId(id);
-    window().DBGridEh1CellClick(window().form().DBGridEh1->currentIndex());
+    window().DBGridEh1CellClick(m_fixture.ui().DBGridEh1->currentIndex());
     return id;
 }
 
@@ -401,7 +385,7 @@ void MainWindowTest::showPoem()
     QFETCH(int, redCount);
     window().HighlightTerm = term;
     showPoemWithId(id);
-    const QTextDocument &document = *window().form().rc->document();
+    const QTextDocument &document = *m_fixture.ui().rc->document();
     // QTextDocument keeps paragraphs, not CR LF: compare line by line.
     QCOMPARE(document.toPlainText(), expectedText);
     const QList<QPair<int, int>> red = redRanges(document);
@@ -425,17 +409,17 @@ void MainWindowTest::clickingSameRowTwiceGivesSameResult()
 {
     window().HighlightTerm = QStringLiteral("明月");
     showPoemWithId(2);
-    const QString html = window().form().rc->toHtml();
-    const QString text = window().form().rc->toPlainText();
+    const QString html = m_fixture.ui().rc->toHtml();
+    const QString text = m_fixture.ui().rc->toPlainText();
     showPoemWithId(2);
-    QCOMPARE(window().form().rc->toPlainText(), text);
-    QCOMPARE(window().form().rc->toHtml(), html);
-    QCOMPARE(redRanges(*window().form().rc->document()).size(), 3);
+    QCOMPARE(m_fixture.ui().rc->toPlainText(), text);
+    QCOMPARE(m_fixture.ui().rc->toHtml(), html);
+    QCOMPARE(redRanges(*m_fixture.ui().rc->document()).size(), 3);
 }
 
 void MainWindowTest::arrowKeysShowThePoemOfTheNewRow()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
     showPoemWithId(1);
@@ -452,7 +436,7 @@ void MainWindowTest::arrowKeysShowThePoemOfTheNewRow()
 
 void MainWindowTest::clickOnEmptyListDoesNothing()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     showPoemWithId(7);
     const QString shown = ui.rc->toPlainText();
     ui.r1->setChecked(true);
@@ -476,9 +460,10 @@ void MainWindowTest::rowThatIsNotValidGbkIsShownWithReplacementCharacters()
     Tftangshi broken(path);
     QCOMPARE(broken.listQuery().rowCount(), 1);
     QVERIFY(broken.listQuery().data(broken.listQuery().index(0, 1)).toString().contains(QChar::ReplacementCharacter));
-    broken.form().DBGridEh1->setCurrentIndex(broken.listQuery().index(0, 1));
-    broken.DBGridEh1CellClick(broken.form().DBGridEh1->currentIndex());
-    const QString shown = broken.form().rc->toPlainText();
+    const support::MainWindowControls brokenUi(broken);
+    brokenUi.DBGridEh1->setCurrentIndex(broken.listQuery().index(0, 1));
+    broken.DBGridEh1CellClick(brokenUi.DBGridEh1->currentIndex());
+    const QString shown = brokenUi.rc->toPlainText();
     QVERIFY2(shown.startsWith(kIndent + QStringLiteral("月")), qPrintable(shown));
     QVERIFY(shown.contains(QChar::ReplacementCharacter));
     QVERIFY(shown.contains(QStringLiteral("A")));
@@ -486,7 +471,7 @@ void MainWindowTest::rowThatIsNotValidGbkIsShownWithReplacementCharacters()
 
 void MainWindowTest::activationLoadsInstructionsAndRequestsStatistics()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().FormActivate();
     QCOMPARE(ui.rc->toPlainText(), QString());
 
@@ -516,7 +501,7 @@ void MainWindowTest::activationAfterProgramWindowResetsPane()
     QWidget stranger;
     stranger.resize(200, 100);
     window().registerProgramWindow(&about);
-    QSignalSpy activations(m_window.get(), &Tftangshi::activated);
+    QSignalSpy activations(&window(), &Tftangshi::activated);
 
     window().show();
     window().activateWindow();
@@ -531,7 +516,7 @@ void MainWindowTest::activationAfterProgramWindowResetsPane()
     window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window()));
     QCOMPARE(activations.size(), 1);
-    QVERIFY(!window().form().rc->toPlainText().isEmpty());
+    QVERIFY(!m_fixture.ui().rc->toPlainText().isEmpty());
 
     // Back from a program window (the About dialog): the pane is reset.
     about.show();
@@ -541,7 +526,7 @@ void MainWindowTest::activationAfterProgramWindowResetsPane()
     window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window()));
     QTRY_COMPARE(activations.size(), 2);
-    QCOMPARE(window().form().rc->toPlainText(), QString());
+    QCOMPARE(m_fixture.ui().rc->toPlainText(), QString());
 }
 
 void MainWindowTest::tuneMenuHasItsItemsInOrder()
@@ -571,7 +556,7 @@ void MainWindowTest::tuneMenuOpensBelowLeftOfTheCursor()
 
 void MainWindowTest::enlargingTheWindowGrowsListAndPane()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().resize(809, 612);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
@@ -598,5 +583,5 @@ void MainWindowTest::enlargingTheWindowGrowsListAndPane()
     QCOMPARE(ui.StaticText1->geometry(), QRect(120, -1, 52, 17));
 }
 
-QTEST_MAIN(MainWindowTest)
+VENNALI_TEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"

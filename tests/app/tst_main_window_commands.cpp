@@ -1,14 +1,11 @@
 // The reading pane's commands as the main window wires them: read aloud and
 // stop (on a recording engine), the pane's menu, copying, the About dialog and
 // the status-bar links.
-#include "../reader/fake_speech_engine.h"
+#include "main_window_fixture.h"
+
 #include "about/Unit3.h"
 #include "app/hidden_web_view.h"
-#include "app/tangshi.h"
-#include "app/vennali_application.h"
 #include "base/web_endpoints.h"
-#include "fixture_database.h"
-#include "ui_tangshi.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -49,23 +46,19 @@ private slots:
     void statusLinksOpenTheHomePage();
 
 private:
-    void showPoem(int row);
+    void showPoem(int row) { m_fixture.showRow(row); }
 
-    QTemporaryDir m_dir;
-    QString m_database;
-    std::shared_ptr<FakeSpeechService> m_speech;
-    std::unique_ptr<Tftangshi> m_window;
+    support::MainWindowFixture m_fixture{{
+        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"), QStringLiteral("水调歌头")},
+        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")},
+    }};
+    Tftangshi *m_window = nullptr;
+    FakeSpeechService *m_speech = nullptr;
     UrlRecorder m_urls;
 };
 
 void MainWindowCommandsTest::initTestCase()
 {
-    m_database = m_dir.filePath(QStringLiteral("songci.idb"));
-    fixture::writeDatabase(m_database, {
-        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"), QStringLiteral("水调歌头")},
-        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")},
-    });
-    QVERIFY(QDir::setCurrent(m_dir.path()));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
 }
 
@@ -76,24 +69,17 @@ void MainWindowCommandsTest::cleanupTestCase()
 
 void MainWindowCommandsTest::init()
 {
-    m_speech = std::make_shared<FakeSpeechService>();
-    m_speech->voices = {{QStringLiteral("English"), QLocale(QLocale::English), QStringLiteral("English")},
-                        {QStringLiteral("Chinese (Mandarin)"), QLocale(QLocale::Chinese, QLocale::China),
-                         QStringLiteral("Chinese (Mandarin) - Chinese (China)")}};
-    m_window = std::make_unique<Tftangshi>(m_database, fakeSpeechFactory(m_speech));
+    m_fixture.openWindow(support::MainWindowFixture::englishAndChinese());
+    m_window = &m_fixture.window();
+    m_speech = &m_fixture.speech();
     m_urls.opened.clear();
 }
 
 void MainWindowCommandsTest::cleanup()
 {
-    m_window.reset();
-}
-
-void MainWindowCommandsTest::showPoem(int row)
-{
-    auto &ui = m_window->form();
-    ui.DBGridEh1->setCurrentIndex(m_window->listQuery().index(row, 1));
-    m_window->DBGridEh1CellClick(ui.DBGridEh1->currentIndex());
+    m_window = nullptr;
+    m_speech = nullptr;
+    m_fixture.closeWindow();
 }
 
 void MainWindowCommandsTest::paneMenuHasItsItemsInOrder()
@@ -109,8 +95,8 @@ void MainWindowCommandsTest::paneMenuHasItsItemsInOrder()
 void MainWindowCommandsTest::rightClickOnThePaneOpensItsMenu()
 {
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QWidget *viewport = m_window->form().rc->viewport();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QWidget *viewport = m_fixture.ui().rc->viewport();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), viewport->mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(viewport, &event);
     QTRY_VERIFY(m_window->paneMenu()->isVisible());
@@ -119,7 +105,7 @@ void MainWindowCommandsTest::rightClickOnThePaneOpensItsMenu()
 
 void MainWindowCommandsTest::readAloudFromFrameAndMenu()
 {
-    auto &ui = m_window->form();
+    const auto &ui = m_fixture.ui();
     showPoem(0);
     const QString text = ui.rc->toPlainText();
     QVERIFY(!m_window->VoiceChosen());
@@ -148,18 +134,15 @@ void MainWindowCommandsTest::readAloudFromFrameAndMenu()
 
 void MainWindowCommandsTest::speechFailureIsShownInTheErrorBox()
 {
-    QStringList errors;
-    const auto previous = VennaliApplication::setErrorPresenter([&](const QString &m) { errors.append(m); });
     m_speech->failingCall = QStringLiteral("speak");
     showPoem(0);
-    m_window->form().N20->trigger();
-    QTRY_COMPARE(errors, QStringList{QStringLiteral("speak failed")});
-    VennaliApplication::setErrorPresenter(previous);
+    m_fixture.ui().N20->trigger();
+    QTRY_COMPARE(m_fixture.messages().errors(), QStringList{QStringLiteral("speak failed")});
 }
 
 void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()
 {
-    auto &ui = m_window->form();
+    const auto &ui = m_fixture.ui();
     m_window->HighlightTerm = QStringLiteral("明月");
     showPoem(0);
     ui.N20->trigger();
@@ -187,44 +170,44 @@ void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()
 void MainWindowCommandsTest::closingAboutResetsThePaneAndRequestsStatisticsAgain()
 {
     // The About page comes from a port where nothing listens: no network.
-    TForm3 about(m_window.get(), QUrl(QStringLiteral("http://127.0.0.1:9/about")));
+    TForm3 about(m_window, QUrl(QStringLiteral("http://127.0.0.1:9/about")));
     m_window->attachAboutDialog(&about);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     // The first showing requests the statistics page once the window painted.
-    QTRY_COMPARE(m_window->form().EmbeddedWB1->requestCount(), 1);
+    QTRY_COMPARE(m_fixture.ui().EmbeddedWB1->requestCount(), 1);
     showPoem(1);
-    QVERIFY(!m_window->form().rc->toPlainText().isEmpty());
+    QVERIFY(!m_fixture.ui().rc->toPlainText().isEmpty());
 
-    QSignalSpy activations(m_window.get(), &Tftangshi::activated);
-    QSignalSpy requests(m_window->form().EmbeddedWB1, &HiddenWebView::requested);
+    QSignalSpy activations(m_window, &Tftangshi::activated);
+    QSignalSpy requests(m_fixture.ui().EmbeddedWB1, &HiddenWebView::requested);
     bool wasShown = false;
     QTimer::singleShot(100, &about, [&] {
         wasShown = about.isVisible();
         about.Button1Click();
     });
-    m_window->form().Label5->clicked();
+    m_fixture.ui().Label5->clicked();
     QVERIFY(wasShown);
     QVERIFY(!about.isVisible());
     QTRY_COMPARE(activations.size(), 1);
-    QCOMPARE(m_window->form().rc->toPlainText(), QString());
+    QCOMPARE(m_fixture.ui().rc->toPlainText(), QString());
     QTRY_COMPARE(requests.size(), 1);
     QCOMPARE(requests.first().first().toUrl(), QUrl(web::mainStatsUrl()));
 
     // The menu item opens it the same way.
     QTimer::singleShot(100, &about, [&] { about.Button1Click(); });
-    m_window->form().N23->trigger();
+    m_fixture.ui().N23->trigger();
     QTRY_COMPARE(activations.size(), 2);
 }
 
 void MainWindowCommandsTest::statusLinksOpenTheHomePage()
 {
-    m_window->form().Label6->clicked();
+    m_fixture.ui().Label6->clicked();
     // Before the rotator shows a caption its link is the site root.
-    m_window->form().Label15->clicked();
+    m_fixture.ui().Label15->clicked();
     QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
-    QVERIFY(m_window->form().Label15->text().startsWith(QStringLiteral("软件主页：")));
+    QVERIFY(m_fixture.ui().Label15->text().startsWith(QStringLiteral("软件主页：")));
 }
 
-QTEST_MAIN(MainWindowCommandsTest)
+VENNALI_TEST_MAIN(MainWindowCommandsTest)
 #include "tst_main_window_commands.moc"

@@ -3,10 +3,9 @@
 #include "about/Unit3.h"
 #include "app/startup.h"
 #include "app/tangshi.h"
-#include "fixture_database.h"
+#include "main_window_fixture.h"
 #include "promo/zhua.h"
 #include "app/vennali_application.h"
-#include "base/process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,19 +27,19 @@ private slots:
     void startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne();
 
 private:
-    QStringList m_errors;
-    VennaliApplication::ErrorPresenter m_previous;
+    const QStringList &errors() const { return m_messages->errors(); }
+
+    std::optional<support::CapturedMessages> m_messages;
 };
 
 void StartupTest::init()
 {
-    m_errors.clear();
-    m_previous = VennaliApplication::setErrorPresenter([this](const QString &message) { m_errors.append(message); });
+    m_messages.emplace();
 }
 
 void StartupTest::cleanup()
 {
-    VennaliApplication::setErrorPresenter(m_previous);
+    m_messages.reset();
 }
 
 void StartupTest::missingDatabaseEndsStartupWithItsMessage()
@@ -52,9 +51,9 @@ void StartupTest::missingDatabaseEndsStartupWithItsMessage()
     QDir::setCurrent(previousDir);
 
     QCOMPARE(exitCode, 1);
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains(QStringLiteral("songci.idb")), qPrintable(m_errors.first()));
-    QVERIFY2(m_errors.first().contains(QStringLiteral("no such file")), qPrintable(m_errors.first()));
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains(QStringLiteral("songci.idb")), qPrintable(errors().first()));
+    QVERIFY2(errors().first().contains(QStringLiteral("no such file")), qPrintable(errors().first()));
     // Opening read-only never creates the file.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
@@ -74,7 +73,7 @@ void StartupTest::failureInAHandlerIsShownAndTheProgramGoesOn()
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     QTest::mouseClick(&button, Qt::LeftButton);
     // The box comes once the click has been handled.
-    QTRY_COMPARE(m_errors, QStringList{QStringLiteral("cannot read from the database: disk I/O error")});
+    QTRY_COMPARE(errors(), QStringList{QStringLiteral("cannot read from the database: disk I/O error")});
 
     // The next event is handled as usual.
     fail = false;
@@ -83,8 +82,8 @@ void StartupTest::failureInAHandlerIsShownAndTheProgramGoesOn()
 
     // Whatever slips past a handler is caught by the application object.
     QTimer::singleShot(0, &button, [] { throw std::runtime_error("timer failed"); });
-    QTRY_COMPARE(m_errors.size(), 2);
-    QCOMPARE(m_errors.last(), QStringLiteral("timer failed"));
+    QTRY_COMPARE(errors().size(), 2);
+    QCOMPARE(errors().last(), QStringLiteral("timer failed"));
     QCOMPARE(VennaliApplication::title(), QStringLiteral("Vennali"));
     QCOMPARE(qApp->applicationName(), QStringLiteral("Vennali"));
 }
@@ -125,15 +124,9 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
     QDir::setCurrent(previousDir);
     QVERIFY(checked);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
-int main(int argc, char *argv[])
-{
-    prepareProcess();
-    VennaliApplication app(argc, argv);
-    StartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VENNALI_TEST_MAIN(StartupTest)
 
 #include "tst_startup.moc"

@@ -4,13 +4,12 @@
 // empty list; reading aloud and copying an empty pane; an instructions file
 // that is huge or not valid GBK. Each gives the right result or the warning,
 // never an exception.
-#include "../reader/fake_speech_engine.h"
-#include "base/gbk_text.h"
+#include "main_window_fixture.h"
+#include "reference_like.h"
+
 #include "app/instructions_file.h"
-#include "app/tangshi.h"
+#include "base/gbk_text.h"
 #include "collection/quick_search.h"
-#include "fixture_database.h"
-#include "ui_tangshi.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -49,30 +48,6 @@ const std::vector<fixture::Poem> &poems()
     return all;
 }
 
-// LIKE as the quick search means it, written plainly over characters (code
-// points, so a character outside the BMP is one): '%' any run, '_' one
-// character, ASCII letters regardless of case.
-bool like(const QString &pattern, const QString &text)
-{
-    const QList<uint> p = pattern.toUcs4();
-    const QList<uint> t = text.toUcs4();
-    const auto fold = [](uint c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-    // matched[j]: the pattern so far matches the first j characters of the text.
-    std::vector<char> matched(std::size_t(t.size()) + 1, 0);
-    matched[0] = 1;
-    for (const uint pc : p) {
-        std::vector<char> next(matched.size(), 0);
-        for (std::size_t j = 0; j < matched.size(); ++j) {
-            if (pc == '%')
-                next[j] = matched[j] || (j > 0 && next[j - 1]);
-            else if (j > 0)
-                next[j] = matched[j - 1] && (pc == '_' || fold(pc) == fold(t[j - 1]));
-        }
-        matched = std::move(next);
-    }
-    return matched.back();
-}
-
 QString trimmed(const QString &typed)
 {
     qsizetype begin = 0;
@@ -92,7 +67,7 @@ QList<int> expectedIds(const QString &field, const QString &term)
         const QString &value = field == QLatin1String("r1") ? poem.title
                                : field == QLatin1String("r3") ? poem.author
                                                               : poem.body;
-        if (like(QLatin1Char('%') + term + QLatin1Char('%'), value))
+        if (reference::like(QLatin1Char('%') + term + QLatin1Char('%'), value, std::nullopt))
             ids.append(int(i) + 1);
     }
     return ids;
@@ -174,23 +149,14 @@ private slots:
     void instructionsFile();
 
 private:
-    Tftangshi &window() { return *m_window; }
-    void clickRow(int row);
+    Tftangshi &window() { return m_fixture.window(); }
+    void clickRow(int row) { m_fixture.showRow(row); }
 
-    QTemporaryDir m_dir;
-    QString m_database;
-    std::shared_ptr<FakeSpeechService> m_speech;
-    std::unique_ptr<Tftangshi> m_window;
-    QStringList m_warnings;
+    support::MainWindowFixture m_fixture{poems()};
 };
 
 void BadInputTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_database = m_dir.filePath(QStringLiteral("songci.idb"));
-    fixture::writeDatabase(m_database, poems());
-    // Activation reads the instructions file from the current directory.
-    QVERIFY(QDir::setCurrent(m_dir.path()));
     // Activation also loads the statistics page: through a proxy on a
     // loopback port where nothing listens, so no request leaves the machine.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--proxy-server=127.0.0.1:9");
@@ -199,24 +165,13 @@ void BadInputTest::initTestCase()
 void BadInputTest::init()
 {
     QFile::remove(instructions::kFileName);
-    m_speech = std::make_shared<FakeSpeechService>();
-    m_speech->voices = {{QStringLiteral("Chinese (Mandarin)"), QLocale(QLocale::Chinese, QLocale::China),
-                         QStringLiteral("Chinese (Mandarin) - Chinese (China)")}};
-    m_window = std::make_unique<Tftangshi>(m_database, fakeSpeechFactory(m_speech));
-    m_warnings.clear();
-    m_window->setWarningPresenter([this](const QString &message) { m_warnings.append(message); });
+    m_fixture.openWindow({{QStringLiteral("Chinese (Mandarin)"), QLocale(QLocale::Chinese, QLocale::China),
+                           QStringLiteral("Chinese (Mandarin) - Chinese (China)")}});
 }
 
 void BadInputTest::cleanup()
 {
-    m_window.reset();
-}
-
-void BadInputTest::clickRow(int row)
-{
-    auto &ui = window().form();
-    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(row, 1));
-    window().DBGridEh1CellClick(ui.DBGridEh1->currentIndex());
+    m_fixture.closeWindow();
 }
 
 void BadInputTest::searchText_data()
@@ -280,7 +235,7 @@ void BadInputTest::searchText()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(Expect, expect);
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     // An earlier tune command sets the list and the colouring term.
     ui.N2->trigger();
     const QList<int> listBefore = idsOf(window().listQuery());
@@ -297,14 +252,14 @@ void BadInputTest::searchText()
 
     const bool refused = expect == Expect::EmptyWarning || (expect == Expect::ShortForText && field == QLatin1String("r2"));
     if (refused) {
-        QCOMPARE(m_warnings, QStringList{expect == Expect::EmptyWarning ? collection::kEmptySearchWarning
+        QCOMPARE(m_fixture.messages().warnings(), QStringList{expect == Expect::EmptyWarning ? collection::kEmptySearchWarning
                                                                         : collection::kShortTextSearchWarning});
         QCOMPARE(idsOf(window().listQuery()), listBefore);
         QCOMPARE(window().HighlightTerm, termBefore);
         return;
     }
     const QString term = trimmed(typed);
-    QCOMPARE(m_warnings, QStringList());
+    QCOMPARE(m_fixture.messages().warnings(), QStringList());
     QCOMPARE(idsOf(window().listQuery()), expectedIds(field, term));
     QCOMPARE(window().HighlightTerm, term);
 
@@ -324,7 +279,7 @@ void BadInputTest::searchText()
 
 void BadInputTest::clicksOnAnEmptyList()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
     clickRow(6);
@@ -353,7 +308,7 @@ void BadInputTest::clicksOnAnEmptyList()
         QFAIL(e.what());
     }
     QCOMPARE(ui.rc->toPlainText(), shown);
-    QCOMPARE(m_warnings, QStringList());
+    QCOMPARE(m_fixture.messages().warnings(), QStringList());
 
     // Below the only row of a list of one there is nothing to click either.
     ui.eso->setText(QStringLiteral("长词"));
@@ -365,12 +320,12 @@ void BadInputTest::clicksOnAnEmptyList()
 
 void BadInputTest::readingAnEmptyPaneOnlyStopsSpeech()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().FormActivate();
     QCOMPARE(ui.rc->toPlainText(), QString());
     // What reaches the speaker: stops and texts, whatever else is set up.
     const auto spoken = [this] {
-        QStringList calls = m_speech->callsMade();
+        QStringList calls = m_fixture.speech().callsMade();
         calls.removeIf([](const QString &call) { return call != QLatin1String("purge") && !call.startsWith(QLatin1String("speak")); });
         return calls;
     };
@@ -391,7 +346,7 @@ void BadInputTest::readingAnEmptyPaneOnlyStopsSpeech()
 
 void BadInputTest::copyingAnEmptyPanePutsEmptyText()
 {
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     window().FormActivate();
     QCOMPARE(ui.rc->toPlainText(), QString());
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -438,7 +393,7 @@ void BadInputTest::instructionsFile()
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
 
-    auto &ui = window().form();
+    const auto &ui = m_fixture.ui();
     QSignalSpy activations(&window(), &Tftangshi::activated);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
@@ -458,5 +413,5 @@ void BadInputTest::instructionsFile()
     QCOMPARE(ui.rc->toPlainText().size(), expected.size());
 }
 
-QTEST_MAIN(BadInputTest)
+VENNALI_TEST_MAIN(BadInputTest)
 #include "tst_bad_input.moc"

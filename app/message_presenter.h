@@ -1,0 +1,20 @@
+#pragma once
+// Where warnings and errors reach the user. The application owns one
+// presenter (VennaliApplication::messages()); every window and every handler
+// reports through it, and tests give the application one that records.
+
+#include <QString>
+
+class QWidget;
+
+class MessagePresenter
+{
+public:
+    virtual ~MessagePresenter() = default;
+
+    // Input the program refuses: a warning box captioned "警告" over `parent`,
+    // with one button "确定".
+    virtual void warning(QWidget *parent, const QString &message);
+    // A failure: an error box captioned with the application title.
+    virtual void error(const QString &message);
+};
