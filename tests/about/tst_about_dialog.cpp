@@ -1,4 +1,5 @@
 #include "about/Unit3.h"
+#include "http_test_server.h"
 #include "window_controls.h"
 
 #include <QContextMenuEvent>
@@ -14,56 +15,22 @@
 
 namespace {
 
-// Serves one small page on 127.0.0.1 and counts the requests for it.
-class PageServer : public QObject
+// The statistics page the dialog loads, served on 127.0.0.1.
+class PageServer : public HttpTestServer
 {
-    Q_OBJECT
 public:
     PageServer()
     {
-        connect(&m_server, &QTcpServer::newConnection, this, &PageServer::accept);
+        answer(200, "<html><body><p>statistics</p></body></html>", true, {}, "text/html");
+        onlyAt("/softtj.php");
     }
-
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
     QUrl url() const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/softtj.php?soft=qv740&ref=shuoming")
-                        .arg(m_server.serverPort()));
+        QUrl page = HttpTestServer::url(QStringLiteral("/softtj.php"));
+        page.setQuery(QStringLiteral("soft=qv740&ref=shuoming"));
+        return page;
     }
-    int pageRequests() const { return m_pageRequests; }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-        }
-    }
-
-    void answer(QTcpSocket *socket)
-    {
-        QByteArray &request = m_pending[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QByteArray target = request.split(' ').value(1);
-        m_pending.remove(socket);
-        QByteArray body;
-        QByteArray status = "404 Not Found";
-        if (target.startsWith("/softtj.php")) {
-            ++m_pageRequests;
-            status = "200 OK";
-            body = "<html><body><p>statistics</p></body></html>";
-        }
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_pending;
-    int m_pageRequests = 0;
+    int pageRequests() const { return requestCount("/softtj.php"); }
 };
 
 // Records the mouse and context-menu events that reach a widget.

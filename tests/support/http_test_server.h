@@ -1,6 +1,7 @@
 #pragma once
-// A one-trick HTTP server on 127.0.0.1 for the rotator's tests: it records
-// each request head and answers with whatever the test set up, or not at all.
+// A one-trick HTTP server on 127.0.0.1 for the tests of the link rotator and
+// the About dialog: it records each request head and answers with whatever
+// the test set up (an oversized body included), stays silent, or hangs up.
 
 #include <QByteArray>
 #include <QList>
@@ -29,7 +30,10 @@ public:
     QUrl url(const QString &path) const;
 
     void answer(int status, const QByteArray &body, bool announceLength = true,
-                const QByteArray &extraHeaders = {});
+                const QByteArray &extraHeaders = {}, const QByteArray &contentType = "text/plain");
+    // From now on only requests for `path` (whatever their query) get the
+    // answer; any other path, such as a browser's /favicon.ico, gets 404.
+    void onlyAt(const QByteArray &path) { m_path = path; }
     // Accept, read the request and keep the connection open without a word.
     void stayQuiet() { m_quiet = true; }
     // Accept, read the request and close the connection without a word.
@@ -40,6 +44,8 @@ public:
     }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // How many requests asked for `path`, whatever their query.
+    int requestCount(const QByteArray &path) const;
 
     // An address on which nothing listens: connections to it are refused.
     static QUrl refusingUrl(const QString &path);
@@ -53,6 +59,7 @@ private:
 
     QTcpServer m_server;
     QByteArray m_response;
+    QByteArray m_path;
     bool m_quiet = false;
     QList<RecordedRequest> m_requests;
 };

@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 HttpTestServer::HttpTestServer(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::connectionArrived);
@@ -36,15 +38,31 @@ QUrl HttpTestServer::refusingUrl(const QString &path)
     return url;
 }
 
+namespace {
+
+QByteArray pathOf(const QByteArray &target)
+{
+    const qsizetype query = target.indexOf('?');
+    return query < 0 ? target : target.left(query);
+}
+
+} // namespace
+
 void HttpTestServer::answer(int status, const QByteArray &body, bool announceLength,
-                            const QByteArray &extraHeaders)
+                            const QByteArray &extraHeaders, const QByteArray &contentType)
 {
     m_quiet = false;
     m_response = "HTTP/1.1 " + QByteArray::number(status) + " Test\r\n"
-                 "Content-Type: text/plain\r\nConnection: close\r\n" + extraHeaders;
+                 "Content-Type: " + contentType + "\r\nConnection: close\r\n" + extraHeaders;
     if (announceLength)
         m_response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     m_response += "\r\n" + body;
+}
+
+int HttpTestServer::requestCount(const QByteArray &path) const
+{
+    return int(std::count_if(m_requests.begin(), m_requests.end(),
+                             [&](const RecordedRequest &request) { return pathOf(request.target) == path; }));
 }
 
 void HttpTestServer::connectionArrived()
@@ -83,6 +101,9 @@ void HttpTestServer::readRequest(QTcpSocket *socket)
 
     if (m_quiet)
         return;
-    socket->write(m_response);
+    if (!m_path.isEmpty() && pathOf(request.target) != m_path)
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    else
+        socket->write(m_response);
     socket->disconnectFromHost();
 }
