@@ -13,9 +13,6 @@ TForm3::TForm3(QWidget *parent, const QUrl &statsPage)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TForm3>())
 {
-    // The banner is compiled into a static library; without this the linker
-    // drops it.
-    Q_INIT_RESOURCE(about);
     ui->setupUi(this);
     // A fixed dialog frame with the system menu only: no resizing, no
     // minimise, maximise or help buttons.

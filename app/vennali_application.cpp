@@ -1,5 +1,7 @@
 #include "app/vennali_application.h"
 
+#include "base/config.h"
+
 #include <exception>
 
 namespace {
@@ -21,6 +23,7 @@ VennaliApplication::VennaliApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(title());
+    setApplicationVersion(QStringLiteral(VENNALI_VERSION));
 }
 
 QString VennaliApplication::title()

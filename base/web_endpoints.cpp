@@ -1,5 +1,7 @@
 #include "base/web_endpoints.h"
 
+#include "base/config.h"
+
 namespace web {
 
 QString host()

@@ -7,15 +7,15 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
-Tfz::Tfz(QLabel *label15, RotatorTiming timing, const QUrl &linkListUrl, QWidget *parent)
+Tfz::Tfz(QLabel *label15, promo::RotatorTiming timing, const QUrl &linkListUrl, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , ui(std::make_unique<Ui::Tfz>())
     , Label15(label15)
     , timer2(new QTimer(this))
     , Timer1(new QTimer(this))
     , http1(new QNetworkAccessManager(this))
-    , linkListUrl(linkListUrl)
-    , fetchTimeout(timing.fetchTimeout)
+    , m_linkListUrl(linkListUrl)
+    , m_fetchTimeout(timing.fetchTimeout)
 {
     ui->setupUi(this);
     // Captions come from the network: show them as they are, never as markup.
@@ -27,7 +27,7 @@ Tfz::Tfz(QLabel *label15, RotatorTiming timing, const QUrl &linkListUrl, QWidget
     FormCreate();
 }
 
-void Tfz::setUpTimers(const RotatorTiming &timing)
+void Tfz::setUpTimers(const promo::RotatorTiming &timing)
 {
     timer2->setObjectName(QStringLiteral("timer2"));
     timer2->setSingleShot(true);
@@ -42,7 +42,7 @@ Tfz::~Tfz()
 {
     // Closing during a fetch: end the download while the manager and this
     // window are still whole, rather than in the middle of child destruction.
-    delete download;
+    delete m_download;
 }
 
 void Tfz::FormCreate()
@@ -55,11 +55,11 @@ void Tfz::FormCreate()
 void Tfz::timer2Timer()
 {
     timer2->stop();
-    if (download)
+    if (m_download)
         return;
-    download = new promo::LinkListDownload(*http1, linkListUrl, fetchTimeout, this);
-    connect(download, &promo::LinkListDownload::succeeded, this, &Tfz::fetchSucceeded);
-    connect(download, &promo::LinkListDownload::failed, this, &Tfz::fetchFailedWith);
+    m_download = new promo::LinkListDownload(*http1, m_linkListUrl, m_fetchTimeout, this);
+    connect(m_download, &promo::LinkListDownload::succeeded, this, &Tfz::fetchSucceeded);
+    connect(m_download, &promo::LinkListDownload::failed, this, &Tfz::fetchFailedWith);
 }
 
 void Tfz::fetchSucceeded(const QByteArray &body)
@@ -84,9 +84,9 @@ void Tfz::fetchFailedWith(promo::FetchError error, const QString &message)
 void Tfz::finishFetch()
 {
     // Called from the download's own signal, so it may only go later.
-    if (download)
-        download->deleteLater();
-    download = nullptr;
+    if (m_download)
+        m_download->deleteLater();
+    m_download = nullptr;
 }
 
 void Tfz::Timer1Timer()

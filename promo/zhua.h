@@ -22,12 +22,18 @@ namespace Ui {
 class Tfz;
 }
 
+namespace promo {
+
+// When the rotator fetches, how often it turns and how long a fetch may take;
+// tests shorten them.
 struct RotatorTiming
 {
     std::chrono::milliseconds fetchDelay{5000};
     std::chrono::milliseconds rotationInterval{8000};
     std::chrono::milliseconds fetchTimeout{30000};
 };
+
+} // namespace promo
 
 class Tfz : public QWidget
 {
@@ -36,7 +42,7 @@ class Tfz : public QWidget
 public:
     // label15 shows the captions; it stays untouched until the list has at
     // least two pairs. The window never shows itself, even with a parent.
-    explicit Tfz(QLabel *label15, RotatorTiming timing = {},
+    explicit Tfz(QLabel *label15, promo::RotatorTiming timing = {},
                  const QUrl &linkListUrl = QUrl(web::linkListUrl()), QWidget *parent = nullptr);
     ~Tfz() override;
 
@@ -51,7 +57,7 @@ signals:
     void fetchFailed(promo::FetchError error, const QString &message);
 
 private:
-    void setUpTimers(const RotatorTiming &timing);
+    void setUpTimers(const promo::RotatorTiming &timing);
     void FormCreate();
     void timer2Timer();
     void Timer1Timer();
@@ -64,9 +70,9 @@ private:
     QTimer *timer2 = nullptr;
     QTimer *Timer1 = nullptr;
     QNetworkAccessManager *http1 = nullptr;
-    QPointer<promo::LinkListDownload> download;
-    QUrl linkListUrl;
-    std::chrono::milliseconds fetchTimeout;
+    QPointer<promo::LinkListDownload> m_download;
+    QUrl m_linkListUrl;
+    std::chrono::milliseconds m_fetchTimeout;
 
     QStringList LinkList;
     qsizetype LinkPairCount = 0;

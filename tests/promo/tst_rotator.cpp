@@ -19,9 +19,9 @@ namespace {
 const QString kInitialCaption = QStringLiteral("欢迎使用");
 const QString kListPath = QStringLiteral("/en/tangshi.php");
 
-RotatorTiming quickTiming(std::chrono::milliseconds fetchTimeout = 5s)
+promo::RotatorTiming quickTiming(std::chrono::milliseconds fetchTimeout = 5s)
 {
-    return RotatorTiming{10ms, 30ms, fetchTimeout};
+    return promo::RotatorTiming{10ms, 30ms, fetchTimeout};
 }
 
 QTimer *timerOf(const Tfz &fz, const char *name)
