@@ -37,10 +37,7 @@ private slots:
         QCOMPARE(observed.mesaShaderCache, QByteArray("true"));
     }
 
-    void sandboxIsTurnedOffOnlyAsRoot()
-    {
-        QCOMPARE(observed.sandboxOffSet, geteuid() == 0);
-    }
+    void sandboxIsTurnedOffOnlyAsRoot() { QCOMPARE(observed.sandboxOffSet, geteuid() == 0); }
 };
 
 int main(int argc, char *argv[])

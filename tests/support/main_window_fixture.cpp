@@ -9,7 +9,10 @@ namespace {
 class RecordingPresenter : public MessagePresenter
 {
 public:
-    explicit RecordingPresenter(std::shared_ptr<CapturedMessages::Record> record) : m_record(std::move(record)) {}
+    explicit RecordingPresenter(std::shared_ptr<CapturedMessages::Record> record)
+        : m_record(std::move(record))
+    {
+    }
 
     void warning(QWidget *, const QString &message) override { m_record->warnings.append(message); }
     void error(const QString &message) override { m_record->errors.append(message); }
