@@ -14,7 +14,7 @@
 // data drives, unaffected by other processes) and each process's peak RSS
 // (VmHWM).
 //
-//   bench_memory [runs]   (any folder; the collection is found in the run folder)
+//   bench_memory [runs]   (any folder; the collection is found as bench::runFolder() says)
 
 #include "about/Unit3.h"
 #include "app/hidden_web_view.h"
@@ -22,6 +22,7 @@
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "base/process.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -261,21 +262,11 @@ struct Sample
     TreeMemory about;
 };
 
-Sample runChild(const QString &self, const char *mode)
+Sample runChild(const char *mode)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(self, {QStringLiteral("--child"), QString::fromLatin1(mode)});
-    if (!process.waitForFinished(kGiveUpMs + 30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(stderr, "child %s failed\n", mode);
-        process.kill();
-        process.waitForFinished(5000);
-        std::exit(1);
-    }
     Sample sample;
     int moments = 0;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : bench::runChild(mode, kGiveUpMs + 30000).split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(' ');
         if (fields.size() != 6)
             continue;
@@ -296,11 +287,7 @@ Sample runChild(const QString &self, const char *mode)
     return sample;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 struct Series
 {
@@ -341,21 +328,15 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     // The program looks for its collection in the current folder.
-    if (!QFile::exists(QStringLiteral("songci.idb")))
-        QDir::setCurrent(QStringLiteral(VENNALI_DEFAULT_RUN_DIR));
-    if (!QFile::exists(QStringLiteral("songci.idb"))) {
-        std::fprintf(stderr, "no songci.idb here or in %s: build the 'database' target\n", VENNALI_DEFAULT_RUN_DIR);
-        return 1;
-    }
+    QDir::setCurrent(bench::runFolder());
     const int runs = argc >= 2 ? std::max(3, std::atoi(argv[1])) : 5;
-    const QString self = QCoreApplication::applicationFilePath();
     // Warm the file cache for both.
-    runChild(self, "bare");
-    runChild(self, "program");
+    runChild("bare");
+    runChild("program");
     Series bareStartup, bareAbout, programStartup, programAbout;
     for (int i = 0; i < runs; ++i) {
-        const Sample bare = runChild(self, "bare");
-        const Sample program = runChild(self, "program");
+        const Sample bare = runChild("bare");
+        const Sample program = runChild("program");
         bareStartup.add(bare.startup);
         bareAbout.add(bare.about);
         programStartup.add(program.startup);

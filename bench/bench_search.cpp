@@ -8,10 +8,11 @@
 // count is reported next to ours to show the difference.
 //
 // At the end the ratio ours/built-in is printed for every search measured both
-// ways. The database is $VENNALI_RUN_DIR/songci.idb (build the 'database'
-// target first).
+// ways. The database is songci.idb in the run folder (bench::runFolder(),
+// after building the 'database' target).
 
 #include "base/gbk_text.h"
+#include "bench_support.h"
 #include "collection/collection_file.h"
 #include "collection/gbk_like.h"
 #include "collection/sqlite_connection.h"
@@ -152,15 +153,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    QString runDir = qEnvironmentVariable("VENNALI_RUN_DIR");
-    if (runDir.isEmpty())
-        runDir = QStringLiteral(VENNALI_DEFAULT_RUN_DIR);
-    const QString database = QDir(runDir).filePath(collection::kCollectionFileName);
-    if (!QFileInfo(database).isFile()) {
-        std::fprintf(stderr, "bench_search: %s is missing; build the 'database' target first\n",
-                     qPrintable(database));
-        return 1;
-    }
+    const QString database = QDir(bench::runFolder()).filePath(collection::kCollectionFileName);
 
     std::optional<SqliteConnection> connection;
     try {

@@ -1,0 +1,64 @@
+#pragma once
+// What the benchmarks share: the median of their samples, one sample taken in
+// a fresh process of the benchmark itself, and the run folder with the
+// collection. Header-only; VENNALI_DEFAULT_RUN_DIR comes from the bench_support
+// target.
+
+#include "collection/collection_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace bench {
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs this benchmark again as `--child <mode>` and returns what it printed on
+// standard output; its errors pass through. A child that fails, crashes or
+// takes longer than `timeoutMs` ends the benchmark: its figures would be wrong.
+inline QByteArray runChild(const char *mode, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(mode)});
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed\n", mode);
+        process.kill();
+        process.waitForFinished(5000);
+        std::exit(1);
+    }
+    return process.readAllStandardOutput();
+}
+
+// The folder holding songci.idb: $VENNALI_RUN_DIR when set, else the current
+// folder when it holds one, else the build's run folder. Ends the benchmark
+// when that folder has no collection.
+inline QString runFolder()
+{
+    QString folder = qEnvironmentVariable("VENNALI_RUN_DIR");
+    if (folder.isEmpty())
+        folder = QFileInfo::exists(collection::kCollectionFileName) ? QDir::currentPath()
+                                                                    : QStringLiteral(VENNALI_DEFAULT_RUN_DIR);
+    if (!QFileInfo(QDir(folder).filePath(collection::kCollectionFileName)).isFile()) {
+        std::fprintf(stderr, "no %s in %s: build the 'database' target first\n",
+                     qPrintable(collection::kCollectionFileName), qPrintable(folder));
+        std::exit(1);
+    }
+    return folder;
+}
+
+} // namespace bench
