@@ -10,6 +10,7 @@ foreach(var CHANGELOG PACKAGE MAINTAINER OUTPUT)
     message(FATAL_ERROR "debian-changelog.cmake: -D${var}=... is required")
   endif()
 endforeach()
+set(VENNALI_CHANGELOG "${CHANGELOG}")
 include("${CMAKE_CURRENT_LIST_DIR}/release.cmake")
 
 # Debian's changelog lines must stay within 80 columns; an item line gains two.

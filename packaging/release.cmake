@@ -4,9 +4,14 @@
 # written in one place only: a new release is a new changelog entry.
 #   sets VENNALI_VERSION, VENNALI_RELEASE_DATE
 
-set(VENNALI_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/../CHANGELOG.md")
+# debian-changelog.cmake names the file it converts.
+if(NOT VENNALI_CHANGELOG)
+  set(VENNALI_CHANGELOG "${CMAKE_CURRENT_LIST_DIR}/../CHANGELOG.md")
+endif()
 get_filename_component(VENNALI_CHANGELOG "${VENNALI_CHANGELOG}" ABSOLUTE)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VENNALI_CHANGELOG}")
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VENNALI_CHANGELOG}")
+endif()
 
 # Shared with debian-changelog.cmake, which reads every release heading.
 set(VENNALI_RELEASE_HEADING_REGEX

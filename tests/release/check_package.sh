@@ -56,6 +56,10 @@ newest=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" \
   || fail "the copyright file is not in the machine-readable format"
 grep -q 'chinese-poetry' "$doc/copyright" || fail "the copyright file does not name the poems' source"
+grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/example.vennali.Vennali.metainfo.xml" \
+  || fail "the AppStream metadata names another release than $version"
+zcat "$work/root/usr/share/man/man1/vennali.1.gz" | grep -q "^\.TH VENNALI 1 .*\"Vennali $version\"" \
+  || fail "the manual page names another version than $version"
 
 # A stripped program that names its symbols file, whose build id matches.
 program="$work/root/usr/bin/vennali"
