@@ -2,6 +2,8 @@
 #   make run    install what is missing, build, build the database, start the program
 #   make test   the same set-up, then the whole test suite through CTest, and the
 #               unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make package  the same set-up and build, then the Debian package
+#               $(BUILD_DIR)/vennali_<version>_amd64.deb (symbols in $(BUILD_DIR)/vennali.debug)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
@@ -19,7 +21,7 @@ endif
 # (already built with AddressSanitizer), are not repeated in the sanitizer run.
 SANITIZE_EXCLUDE := ^(fuzz_|release_|tst_database_faults|tst_no_writes)
 
-.PHONY: run test deps corpus configure build sanitize-build
+.PHONY: run test package deps corpus configure build sanitize-build
 
 run: build
 	cd "$(RUN_DIR)" && ./vennali
@@ -27,6 +29,9 @@ run: build
 test: build sanitize-build
 	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
 	cd "$(SANITIZE_DIR)" && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_EXCLUDE)'
+
+package: build
+	cd "$(BUILD_DIR)" && cpack
 
 deps:
 	scripts/install-deps.sh

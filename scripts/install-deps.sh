@@ -12,6 +12,7 @@ packages=(
   xvfb xauth imagemagick xdotool libx11-dev libxcb1-dev
   nodejs npm openssl ca-certificates
   strace inotify-tools desktop-file-utils appstream
+  file lintian
 )
 
 missing=()

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build, into a temporary folder,
+# and checks it as a distribution would: its control fields, the files every
+# package must carry, a stripped program with its symbols kept apart, and
+# Debian's own checker, lintian, which must report no error and no warning
+# but the one overridden on purpose (the GBK instructions file).
+#   check_package.sh BUILD_DIR VERSION
+# Ends with 77 (skipped) where lintian is not installed.
+set -euo pipefail
+# Package names and file names in lintian's and tar's output are UTF-8.
+export LC_ALL=C.UTF-8
+build=${1:?usage: check_package.sh BUILD_DIR VERSION}
+version=${2:?usage: check_package.sh BUILD_DIR VERSION}
+
+if ! command -v lintian >/dev/null 2>&1; then
+  echo "check_package: SKIPPED: lintian is not installed (make deps, or apt-get install lintian)"
+  exit 77
+fi
+
+fail() { echo "check_package: $*" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+fi
+deb="$work/out/vennali_${version}_amd64.deb"
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$work/out")"
+
+# Control fields.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = vennali ] || fail "Package is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version $(field Version) is not the program's $version"
+[ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
+depends=$(field Depends)
+# Found by the library scan, and named because the scan cannot see them.
+for p in libqt6widgets6 libqt6network6 libqt6webenginewidgets6 libqt6texttospeech6 libsqlcipher0 \
+         qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk; do
+  grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+description=$(field Description)
+[ "$(wc -l <<<"$description")" -ge 3 ] || fail "the description has no extended part: $description"
+
+# The files a Debian package carries, beside the program's own.
+dpkg-deb --contents "$deb" >"$work/contents"
+for f in usr/bin/vennali usr/share/vennali/songci.idb "usr/share/vennali/使用说明.txt" \
+         usr/share/doc/vennali/copyright usr/share/doc/vennali/changelog.gz \
+         usr/share/man/man1/vennali.1.gz usr/share/lintian/overrides/vennali; do
+  grep -q " \./$f\$" "$work/contents" || fail "the package lacks /$f"
+done
+dpkg-deb --extract "$deb" "$work/root"
+doc="$work/root/usr/share/doc/vennali"
+newest=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" \
+  || fail "the copyright file is not in the machine-readable format"
+grep -q 'chinese-poetry' "$doc/copyright" || fail "the copyright file does not name the poems' source"
+grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/example.vennali.Vennali.metainfo.xml" \
+  || fail "the AppStream metadata names another release than $version"
+zcat "$work/root/usr/share/man/man1/vennali.1.gz" | grep -q "^\.TH VENNALI 1 .*\"Vennali $version\"" \
+  || fail "the manual page names another version than $version"
+
+# A stripped program that names its symbols file, whose build id matches.
+program="$work/root/usr/bin/vennali"
+build_id() { readelf --notes "$1" | sed -n 's/.*Build ID: //p'; }
+readelf --section-headers "$program" >"$work/sections"
+if grep -Eq '\.(symtab|debug_info) ' "$work/sections"; then fail "usr/bin/vennali is not stripped"; fi
+grep -q '\.gnu_debuglink ' "$work/sections" || fail "usr/bin/vennali names no debug symbols file"
+symbols="$work/out/vennali.debug"
+[ -f "$symbols" ] || fail "no vennali.debug beside the package"
+readelf --section-headers "$symbols" | grep -q '\.debug_info ' || fail "vennali.debug holds no debug information"
+[ -n "$(build_id "$program")" ] && [ "$(build_id "$program")" = "$(build_id "$symbols")" ] \
+  || fail "vennali.debug does not belong to usr/bin/vennali"
+
+# Debian's checker. Overridden tags are listed as O:, so that an override
+# matching nothing, or matching something else, shows too.
+lintian --info --show-overrides "$deb" >"$work/lintian" 2>"$work/lintian.err" || true
+if grep -Eq '^[EW]: ' "$work/lintian"; then
+  grep -E '^[EW]: ' "$work/lintian" >&2
+  fail "lintian reports the errors and warnings above"
+fi
+grep -Eq '^O: vennali: national-encoding \[usr/share/vennali/[^/]*\.txt\]$' "$work/lintian" \
+  || { cat "$work/lintian" "$work/lintian.err" >&2; fail "lintian did not apply the GBK file's override"; }
+if grep -Eq '(unused|mismatched)-override' "$work/lintian"; then
+  grep -E '(unused|mismatched)-override' "$work/lintian" >&2
+  fail "an override in the package matches nothing"
+fi
+echo "check_package: $(basename "$deb") passes lintian; $(grep -c '^[IO]: ' "$work/lintian" || true) info and override lines"
