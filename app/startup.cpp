@@ -5,6 +5,7 @@
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "about/Unit3.h"
+#include "base/process.h"
 #include "promo/zhua.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,13 @@ void placeAsDesigned(QWidget &window)
 }
 
 } // namespace
+
+int runProgram(int argc, char **argv)
+{
+    prepareProcess();
+    VennaliApplication app(argc, argv);
+    return runVennali(app);
+}
 
 int runVennali(VennaliApplication &app)
 {

@@ -1,100 +1,260 @@
-// Start-up cost: from constructing the application object to the main
-// window's first paint with the whole list, against a bare QWidget shown the
-// same way, each in a fresh process, alternating, in the same run. Also the
-// peak resident memory of each process at that moment.
+// Start-up cost, each sample a whole fresh process from the moment it is
+// started (loading its libraries included), children taken in turn in the
+// same run:
 //
-//   bench_startup [runs]          (run from the folder holding songci.idb)
+//   program    the program as main() runs it, stopped right after its true
+//              first paint: the first frame of the main window that shows
+//              the list's first rows and the instructions (the frame is
+//              painted and flushed); nothing queued after it runs
+//   windows    the same program, stopped once every window exists (the About
+//              dialog and the link rotator come after the first paint)
+//   bare       a bare QWidget, shown and painted the same way
+//   sqlcipher  the sqlcipher command line opening songci.idb, applying the
+//              key and reading the list the program reads at start-up, until
+//              it exits
+//
+// Reported: medians, the program against the bare window and against the bare
+// window plus the command line's list read, and peak resident memory at the
+// first paint.
+//
+//   bench_startup [runs] [label=/path/to/other/bench_startup[@folder] ...]
+//
+// Run it from the run folder (songci.idb and the instructions file). Each
+// extra variant is another build's bench_startup (and, after '@', another run
+// folder) whose program child is taken in turn with this one's, so a change is
+// measured against the code before it in the same run.
 
-#include "app/startup.h"
-#include "app/tangshi.h"
-#include "app/vennali_application.h"
+#include "base/gbk_text.h"
 #include "base/process.h"
+#include "app/startup.h"
+#include "collection/collection_file.h"
+#include "collection/poem_statements.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
-// Reports the first paint of a window and quits.
-class FirstPaint : public QObject
+qint64 monotonicNs()
+{
+    // steady_clock is CLOCK_MONOTONIC: one clock for this process and its
+    // children.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Set in a child before its application object exists.
+enum class ChildMode { None, Bare, Program, Windows };
+ChildMode g_mode = ChildMode::None;
+
+[[noreturn]] void reportAndExit()
+{
+    const qint64 now = monotonicNs();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%lld %ld\n", static_cast<long long>(now), usage.ru_maxrss);
+    std::fflush(stdout);
+    // No teardown and none of the work queued after this moment.
+    std::_Exit(0);
+}
+
+bool isTopLevel(QObject *object)
+{
+    return object->isWindowType() || (object->isWidgetType() && static_cast<QWidget *>(object)->isWindow());
+}
+
+// True when the main window shows the list's rows and the instructions.
+bool showsListAndInstructions(const QWidget &window)
+{
+    const auto *list = window.findChild<QAbstractItemView *>(QStringLiteral("DBGridEh1"));
+    const auto *pane = window.findChild<QTextEdit *>(QStringLiteral("rc"));
+    return list && list->model() && list->model()->rowCount() > 0 && pane && !pane->toPlainText().isEmpty();
+}
+
+// Watches every object of the application. A frame is one Expose or
+// UpdateRequest of a window: the probe delivers it itself, so it sees the
+// moment the frame is painted and flushed.
+class FrameProbe : public QObject
 {
 public:
-    explicit FirstPaint(const QElapsedTimer &clock) : m_clock(clock) {}
-
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_done && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
-            m_done = true;
-            const qint64 ns = m_clock.nsecsElapsed();
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            std::printf("%lld %ld\n", static_cast<long long>(ns), usage.ru_maxrss);
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (g_mode == ChildMode::Windows && m_firstFrameSeen && !m_windowsReported && everyWindowExists()) {
+            m_windowsReported = true;
+            // Report once the event that created them is over.
+            QTimer::singleShot(0, this, &reportAndExit);
         }
-        return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                m_paintedWindow = static_cast<QWidget *>(watched);
+            return false;
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+            if (m_inFrame || !isTopLevel(watched))
+                return false;
+            m_inFrame = true;
+            watched->event(event);
+            m_inFrame = false;
+            if (m_paintedWindow)
+                framePainted(*m_paintedWindow);
+            m_paintedWindow = nullptr;
+            return true;
+        default:
+            return false;
+        }
     }
 
 private:
-    const QElapsedTimer &m_clock;
-    bool m_done = false;
+    void framePainted(const QWidget &window)
+    {
+        if (m_firstFrameSeen)
+            return;
+        if (g_mode == ChildMode::Bare)
+            reportAndExit();
+        if (!window.inherits("Tftangshi"))
+            return;
+        if (!showsListAndInstructions(window)) {
+            std::fprintf(stderr, "the main window painted before it showed the list and the instructions\n");
+            std::_Exit(3);
+        }
+        m_firstFrameSeen = true;
+        if (g_mode == ChildMode::Program)
+            reportAndExit();
+    }
+
+    static bool everyWindowExists()
+    {
+        bool main = false, about = false, rotator = false;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            main = main || widget->inherits("Tftangshi");
+            about = about || widget->inherits("TForm3");
+            rotator = rotator || widget->inherits("Tfz");
+        }
+        return main && about && rotator;
+    }
+
+    QWidget *m_paintedWindow = nullptr;
+    bool m_inFrame = false;
+    bool m_firstFrameSeen = false;
+    bool m_windowsReported = false;
 };
+
+// Runs inside the application object's constructor, in children only.
+void installProbe()
+{
+    if (g_mode == ChildMode::None)
+        return;
+    static FrameProbe probe;
+    QCoreApplication::instance()->installEventFilter(&probe);
+}
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int child(const char *mode, int argc, char **argv)
 {
-    QElapsedTimer clock;
-    clock.start();
-    prepareProcess();
-    VennaliApplication app(argc, argv);
-    FirstPaint probe(clock);
-    // Watches every window: the program creates its own.
-    app.installEventFilter(&probe);
-    if (std::strcmp(mode, "program") == 0)
-        return runVennali(app);
-    std::unique_ptr<QWidget> window;
-    if (std::strcmp(mode, "bare") == 0)
-        window = std::make_unique<QWidget>();
-    else
-        window = std::make_unique<Tftangshi>();
-    window->resize(809, 612);
-    window->show();
-    return app.exec();
+    if (std::strcmp(mode, "bare") == 0) {
+        g_mode = ChildMode::Bare;
+        // Shown the way the program shows its window.
+        prepareProcess();
+        QApplication app(argc, argv);
+        QWidget window;
+        window.resize(809, 612);
+        window.show();
+        return app.exec();
+    }
+    g_mode = std::strcmp(mode, "windows") == 0 ? ChildMode::Windows : ChildMode::Program;
+    const int exitCode = runProgram(argc, argv);
+    std::fprintf(stderr, "the program ended (exit code %d) before the moment measured\n", exitCode);
+    return 2;
 }
 
 struct Sample
 {
     double ms = 0;
     double peakMiB = 0;
+    double cpuMs = 0;  // user + system time of the whole process
 };
 
-Sample runChild(const QString &self, const char *mode)
+// CPU time of this process's children that have ended and been waited for.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Variant
+{
+    QString label;
+    QString program;
+    QString folder;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "bench_startup: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+Sample runChild(const Variant &variant, const char *mode)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(self, {QStringLiteral("--child"), QString::fromLatin1(mode)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "child %s failed\n", mode);
-        std::exit(1);
-    }
+    process.setWorkingDirectory(variant.folder);
+    const double cpuBefore = childrenCpuMs();
+    const qint64 started = monotonicNs();
+    process.start(variant.program, {QStringLiteral("--child"), QString::fromLatin1(mode)});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        fail(QStringLiteral("%1 child %2 failed").arg(variant.label, QString::fromLatin1(mode)));
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2) {
-        std::fprintf(stderr, "child %s printed nothing\n", mode);
-        std::exit(1);
-    }
-    return {fields[0].toDouble() / 1e6, fields[1].toDouble() / 1024.0};
+    if (fields.size() != 2)
+        fail(QStringLiteral("%1 child %2 printed nothing").arg(variant.label, QString::fromLatin1(mode)));
+    return {double(fields[0].toLongLong() - started) / 1e6, fields[1].toDouble() / 1024.0,
+            childrenCpuMs() - cpuBefore};
+}
+
+// The command line's list read, until the process has ended.
+Sample runSqlcipher(const QString &sqlcipher, const QString &folder)
+{
+    QTemporaryFile output;
+    if (!output.open())
+        fail(QStringLiteral("cannot create a temporary file"));
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(output.fileName());
+    // The program's own statement (its GBK aliases reach the command line as
+    // UTF-8, which changes nothing but the headings).
+    const QString sql = QStringLiteral("PRAGMA key='%1'; %2;")
+                            .arg(QString::fromLatin1(collection::kCollectionKey.toByteArray()),
+                                 gbk::decode(collection::initialListStatement().sql));
+    const double cpuBefore = childrenCpuMs();
+    const qint64 started = monotonicNs();
+    process.start(sqlcipher, {collection::kCollectionFileName, sql});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        fail(QStringLiteral("sqlcipher failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError())));
+    const qint64 finished = monotonicNs();
+    if (!process.readAllStandardError().isEmpty() || output.size() == 0)
+        fail(QStringLiteral("sqlcipher read no rows"));
+    return {double(finished - started) / 1e6, 0, childrenCpuMs() - cpuBefore};
 }
 
 double median(std::vector<double> values)
@@ -111,31 +271,76 @@ int main(int argc, char **argv)
         return child(argv[2], argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc >= 2 ? std::max(3, std::atoi(argv[1])) : 9;
-    const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> bareMs, mainMs, programMs, bareMem, mainMem, programMem;
-    // Warm the file cache for all three.
+    if (!QFile::exists(collection::kCollectionFileName))
+        fail(QStringLiteral("run it from the folder holding songci.idb"));
+    const QString sqlcipher = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (sqlcipher.isEmpty())
+        fail(QStringLiteral("the sqlcipher command line is not installed"));
+
+    int runs = 9;
+    std::vector<Variant> variants{{QStringLiteral("this build"), QCoreApplication::applicationFilePath(), QDir::currentPath()}};
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals < 0) {
+            runs = std::max(3, argument.toInt());
+            continue;
+        }
+        Variant variant{argument.left(equals), argument.mid(equals + 1), QDir::currentPath()};
+        const qsizetype at = variant.program.indexOf(u'@');
+        if (at >= 0) {
+            variant.folder = QDir(variant.program.mid(at + 1)).absolutePath();
+            variant.program = variant.program.left(at);
+        }
+        variants.push_back(variant);
+    }
+    const Variant &self = variants.front();
+
+    std::vector<double> bareMs, sqlcipherMs, windowsMs, bareMem, programMem, bareCpu, sqlcipherCpu;
+    std::vector<std::vector<double>> programMs(variants.size()), programCpu(variants.size());
+    // Warm the file cache for every child.
     runChild(self, "bare");
-    runChild(self, "main");
-    runChild(self, "program");
+    runSqlcipher(sqlcipher, self.folder);
+    for (const Variant &variant : variants)
+        runChild(variant, "program");
+    runChild(self, "windows");
     for (int i = 0; i < runs; ++i) {
         const Sample bare = runChild(self, "bare");
-        const Sample main = runChild(self, "main");
-        const Sample program = runChild(self, "program");
         bareMs.push_back(bare.ms);
-        mainMs.push_back(main.ms);
-        programMs.push_back(program.ms);
         bareMem.push_back(bare.peakMiB);
-        mainMem.push_back(main.peakMiB);
-        programMem.push_back(program.peakMiB);
+        bareCpu.push_back(bare.cpuMs);
+        const Sample cli = runSqlcipher(sqlcipher, self.folder);
+        sqlcipherMs.push_back(cli.ms);
+        sqlcipherCpu.push_back(cli.cpuMs);
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const Sample program = runChild(variants[v], "program");
+            programMs[v].push_back(program.ms);
+            programCpu[v].push_back(program.cpuMs);
+            if (v == 0)
+                programMem.push_back(program.peakMiB);
+        }
+        windowsMs.push_back(runChild(self, "windows").ms);
     }
-    std::printf("first paint, median of %d: bare QWidget %.1f ms; main window with the whole list %.1f ms "
-                "(ratio %.2f); the whole program's start-up %.1f ms (ratio %.2f)\n",
-                runs, median(bareMs), median(mainMs), median(mainMs) / median(bareMs),
-                median(programMs), median(programMs) / median(bareMs));
-    std::printf("peak memory of the process at first paint: bare %.1f MiB; main window %.1f MiB (ratio %.2f); "
-                "the program %.1f MiB (ratio %.2f)\n",
-                median(bareMem), median(mainMem), median(mainMem) / median(bareMem),
+
+    const double bare = median(bareMs);
+    const double cli = median(sqlcipherMs);
+    const double bareCpuMs = median(bareCpu);
+    const double cliCpuMs = median(sqlcipherCpu);
+    std::printf("whole processes, medians of %d runs taken in turn (wall time; CPU time of the process):\n", runs);
+    std::printf("  bare QWidget, first paint          %7.1f ms  cpu %6.1f ms\n", bare, bareCpuMs);
+    std::printf("  sqlcipher command line, list read  %7.1f ms  cpu %6.1f ms\n", cli, cliCpuMs);
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        const double program = median(programMs[v]);
+        const double cpu = median(programCpu[v]);
+        std::printf("  program, true first paint          %7.1f ms  cpu %6.1f ms  (%s): %.2f x bare; "
+                    "%.2f x (bare + sqlcipher); cpu %.2f x bare\n",
+                    program, cpu, qPrintable(variants[v].label), program / bare, program / (bare + cli),
+                    cpu / bareCpuMs);
+    }
+    const double windows = median(windowsMs);
+    std::printf("  program, every window created      %7.1f ms  (%s): %.2f x bare\n", windows,
+                qPrintable(self.label), windows / bare);
+    std::printf("peak memory at first paint: bare %.1f MiB; program %.1f MiB (%.2f x bare)\n", median(bareMem),
                 median(programMem), median(programMem) / median(bareMem));
     return 0;
 }
