@@ -85,6 +85,14 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key,
         sqlite3_reset(rawInsert);
     }
 
+    // The list the reader opens with reads id, title and author of every
+    // poem. With them in an index of their own, SQLite scans that index
+    // instead of the table: a seventh of the pages to read and decrypt, since
+    // the table's pages hold the long poem bodies. Ordered by id, the index
+    // returns the rows in the table's own order. The table stays as it was,
+    // so a reader needs nothing of the index.
+    execute(raw, "create index shi_list on shi (id, title, zz)", where);
+
     execute(raw, "commit", where);
 }
 

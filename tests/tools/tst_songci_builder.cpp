@@ -2,6 +2,8 @@
 // reads back what it wrote.
 
 #include "base/gbk_text.h"
+#include "collection/poem_list_query.h"
+#include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
 
 #include <QDir>
@@ -145,6 +147,39 @@ ReadOutcome firstRead(sqlite3 *db)
     return {rc, QString::fromUtf8(sqlite3_errmsg(db))};
 }
 
+// Every row of a statement, its columns as raw bytes joined by '|'.
+QList<QByteArray> rawRows(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        return {"cannot prepare: " + QByteArray(sqlite3_errmsg(db))};
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+    QList<QByteArray> rows;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        QByteArrayList fields;
+        for (int column = 0; column < sqlite3_column_count(raw); ++column)
+            fields.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(raw, column)),
+                                     sqlite3_column_bytes(raw, column)));
+        rows.append(fields.join('|'));
+    }
+    return rows;
+}
+
+// The plan's details, one line each.
+QByteArray queryPlan(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray explain = "explain query plan " + sql;
+    if (sqlite3_prepare_v2(db, explain.constData(), int(explain.size()), &raw, nullptr) != SQLITE_OK)
+        return "cannot prepare: " + QByteArray(sqlite3_errmsg(db));
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+    const int detail = sqlite3_column_count(raw) - 1;
+    QByteArray plan;
+    while (sqlite3_step(raw) == SQLITE_ROW)
+        plan += reinterpret_cast<const char *>(sqlite3_column_text(raw, detail)) + QByteArray("\n");
+    return plan;
+}
+
 } // namespace
 
 class TestSongciBuilder : public QObject
@@ -155,6 +190,8 @@ private slots:
     void init();
     void writesRowsAsGbkInOrder();
     void readableByTheReadersConnection();
+    void listReadsItsIndexInTableOrder_data();
+    void listReadsItsIndexInTableOrder();
     void unreadableWithoutTheKey_data();
     void unreadableWithoutTheKey();
     void replacesAnOlderOutput();
@@ -251,6 +288,55 @@ void TestSongciBuilder::readableByTheReadersConnection()
     collection::SqliteStatement count = connection.prepare("select count(*) from shi");
     QVERIFY(count.step());
     QCOMPARE(count.columnBytes(0), QByteArray::number(qsizetype(kExpectedRows.size())));
+}
+
+void TestSongciBuilder::listReadsItsIndexInTableOrder_data()
+{
+    // dropIndex: a file written without the index (an older builder's) must
+    // read the same; plan: what SQLite then does for the list.
+    QTest::addColumn<bool>("dropIndex");
+    QTest::addColumn<QByteArray>("plan");
+
+    QTest::newRow("as built") << false << QByteArray("SCAN TABLE shi USING COVERING INDEX shi_list\n");
+    QTest::newRow("without the index") << true << QByteArray("SCAN TABLE shi\n");
+}
+
+void TestSongciBuilder::listReadsItsIndexInTableOrder()
+{
+    QFETCH(bool, dropIndex);
+    QFETCH(QByteArray, plan);
+
+    const QString failure = buildFixture();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QByteArray list = collection::initialListStatement().sql;
+    {
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(m_output).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        const Database db(raw);
+        QCOMPARE(sqlite3_key(raw, kKey.constData(), int(kKey.size())), SQLITE_OK);
+        // The index leaves the table as it was.
+        QCOMPARE(rawRows(raw, "select sql from sqlite_master where name = 'shi'"),
+                 QList<QByteArray>{"CREATE TABLE shi (id integer primary key, title text, zz text, nr text, sort text)"});
+        if (dropIndex)
+            QCOMPARE(sqlite3_exec(raw, "drop index shi_list", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(queryPlan(raw, list), plan);
+        // Byte for byte the rows of the table in its own order.
+        const QList<QByteArray> tableOrder = rawRows(raw, "select id, title, zz from shi not indexed order by rowid");
+        QCOMPARE(tableOrder.size(), qsizetype(kExpectedRows.size()));
+        QCOMPARE(rawRows(raw, list), tableOrder);
+    }
+
+    // The reader's own list query shows the poems in that order.
+    const collection::SqliteConnection connection(m_output, kKey);
+    collection::PoemListQuery query;
+    query.open(connection, collection::initialListStatement());
+    QCOMPARE(query.rowCount(), int(kExpectedRows.size()));
+    for (int row = 0; row < query.rowCount(); ++row) {
+        const ExpectedRow &expected = kExpectedRows[std::size_t(row)];
+        QCOMPARE(query.idAt(row), QString::number(expected.id));
+        QCOMPARE(query.data(query.index(row, 1)).toString(), expected.title);
+        QCOMPARE(query.data(query.index(row, 2)).toString(), expected.zz);
+    }
 }
 
 void TestSongciBuilder::unreadableWithoutTheKey_data()
