@@ -2,34 +2,65 @@
 
 #include "base/gbk_text.h"
 
+#include <limits>
+
 namespace collection {
+
+ListRows ListRows::read(const SqliteConnection &connection, const PoemStatement &statement)
+{
+    SqliteStatement query = connection.prepare(statement.sql);
+    query.bindAll(statement.params);
+    ListRows rows;
+    const int columns = query.columnCount();
+    for (int c = 0; c < columns; ++c)
+        rows.m_headings.append(query.columnName(c));
+    while (query.step()) {
+        for (int c = 0; c < columns; ++c) {
+            rows.m_bytes.append(query.columnView(c));
+            // The offsets are 32-bit: a result of 4 GiB is beyond any list.
+            if (rows.m_bytes.size() > std::numeric_limits<quint32>::max())
+                throw DatabaseError("cannot read the list: the result is too large");
+            rows.m_starts.push_back(quint32(rows.m_bytes.size()));
+        }
+    }
+    return rows;
+}
+
+int ListRows::rowCount() const
+{
+    if (columnCount() == 0 || m_starts.empty())
+        return 0;
+    return int((m_starts.size() - 1) / std::size_t(columnCount()));
+}
+
+QByteArrayView ListRows::cell(int row, int column) const
+{
+    const std::size_t index = std::size_t(row) * std::size_t(columnCount()) + std::size_t(column);
+    return QByteArrayView(m_bytes).sliced(m_starts[index], m_starts[index + 1] - m_starts[index]);
+}
 
 void PoemListQuery::open(const SqliteConnection &connection, const PoemStatement &statement)
 {
-    beginResetModel();
-    m_open = false;
-    m_statement = statement;
-    m_headings.clear();
-    m_cells.clear();
+    ListRows rows;
     try {
-        SqliteStatement query = connection.prepare(statement.sql);
-        query.bindAll(statement.params);
-        const int columns = query.columnCount();
-        QList<QString> headings;
-        for (int c = 0; c < columns; ++c)
-            headings.append(gbk::decode(query.columnName(c)));
-        std::vector<QByteArray> cells;
-        while (query.step()) {
-            for (int c = 0; c < columns; ++c)
-                cells.push_back(query.columnBytes(c));
-        }
-        m_headings = std::move(headings);
-        m_cells = std::move(cells);
-        m_open = true;
+        rows = ListRows::read(connection, statement);
     } catch (...) {
-        endResetModel();
+        close();
+        m_statement = statement;
         throw;
     }
+    open(statement, std::move(rows));
+}
+
+void PoemListQuery::open(const PoemStatement &statement, ListRows rows)
+{
+    beginResetModel();
+    m_statement = statement;
+    m_headings.clear();
+    for (const QByteArray &heading : rows.headings())
+        m_headings.append(gbk::decode(heading));
+    m_rows = std::move(rows);
+    m_open = true;
     endResetModel();
 }
 
@@ -38,7 +69,7 @@ void PoemListQuery::close()
     beginResetModel();
     m_open = false;
     m_headings.clear();
-    m_cells.clear();
+    m_rows = {};
     endResetModel();
 }
 
@@ -46,14 +77,12 @@ QString PoemListQuery::idAt(int row) const
 {
     if (row < 0 || row >= rowCount() || columnCount() == 0)
         return {};
-    return gbk::decode(m_cells[std::size_t(row) * std::size_t(columnCount())]);
+    return gbk::decode(m_rows.cell(row, 0));
 }
 
 int PoemListQuery::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || m_headings.isEmpty())
-        return 0;
-    return int(m_cells.size() / std::size_t(m_headings.size()));
+    return parent.isValid() ? 0 : m_rows.rowCount();
 }
 
 int PoemListQuery::columnCount(const QModelIndex &parent) const
@@ -67,7 +96,7 @@ QVariant PoemListQuery::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    return gbk::decode(m_cells[std::size_t(index.row()) * std::size_t(columnCount()) + std::size_t(index.column())]);
+    return gbk::decode(m_rows.cell(index.row(), index.column()));
 }
 
 QVariant PoemListQuery::headerData(int section, Qt::Orientation orientation, int role) const

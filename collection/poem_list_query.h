@@ -1,19 +1,43 @@
 #pragma once
 // The list query and the model the result list shows. The whole result is read
 // when the query opens (a few thousand short rows at most ~21,000), kept as GBK
-// bytes and decoded only for the rows the view asks for, so opening stays cheap
-// and scrolling never touches the database.
+// bytes in one buffer and decoded only for the rows the view asks for, so
+// opening stays cheap and scrolling never touches the database.
 
 #include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <vector>
 
 namespace collection {
+
+// The rows of a list statement as read: every cell's GBK bytes one after
+// another in one buffer, instead of one allocation per cell. Plain data, so it
+// may be read on one thread and shown on another.
+class ListRows
+{
+public:
+    // Runs the statement to its end. Throws DatabaseError.
+    static ListRows read(const SqliteConnection &connection, const PoemStatement &statement);
+
+    int columnCount() const { return int(m_headings.size()); }
+    int rowCount() const;
+    const QList<QByteArray> &headings() const { return m_headings; }
+    // The cell's bytes; valid while the rows live.
+    QByteArrayView cell(int row, int column) const;
+
+private:
+    QList<QByteArray> m_headings;  // as the statement spells them (GBK)
+    QByteArray m_bytes;
+    // Where each cell starts in m_bytes, row-major, with the end of the last
+    // cell after them.
+    std::vector<quint32> m_starts{0};
+};
 
 class PoemListQuery : public QAbstractTableModel
 {
@@ -24,6 +48,8 @@ public:
     // Runs the statement and shows its rows. On a database error the query is
     // left closed (no columns, no rows) and the error is thrown on.
     void open(const SqliteConnection &connection, const PoemStatement &statement);
+    // Shows rows the statement has already given.
+    void open(const PoemStatement &statement, ListRows rows);
     void close();
     bool isOpen() const { return m_open; }
     const PoemStatement &statement() const { return m_statement; }
@@ -41,8 +67,7 @@ private:
     bool m_open = false;
     PoemStatement m_statement;
     QList<QString> m_headings;
-    // Row-major cells, columnCount() per row.
-    std::vector<QByteArray> m_cells;
+    ListRows m_rows;
 };
 
 // The detail query: looks one poem up and keeps the last row it found.
