@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -292,6 +293,8 @@ int main(int argc, char **argv)
             variant.folder = QDir(variant.program.mid(at + 1)).absolutePath();
             variant.program = variant.program.left(at);
         }
+        // The child starts in its folder: a relative path would not be found.
+        variant.program = QFileInfo(variant.program).absoluteFilePath();
         variants.push_back(variant);
     }
     const Variant &self = variants.front();
