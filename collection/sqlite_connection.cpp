@@ -6,9 +6,33 @@
 
 #include <sqlite3.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace collection {
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperAvx()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// Some library loaded with the web engine leaves the upper halves of the AVX
+// registers in use, and on CPUs with AVX-512 glibc's own string functions
+// never clear them. The SSE code of OpenSSL's SHA-1 then pays for every
+// instruction: the key derivation (64,000 rounds) ran at half speed. Clearing
+// them once before it costs nothing; the instruction only exists with AVX.
+void clearUpperVectorHalves()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx"))
+        zeroUpperAvx();
+#endif
+}
 
 [[noreturn]] void fail(const QString &what, sqlite3 *db)
 {
@@ -124,8 +148,9 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
     if (sqlite3_key(raw, key.data(), int(key.size())) != SQLITE_OK)
         fail(what, raw);
 
-    // The key is only checked when the first page is read: read it now so a
-    // wrong key or a file that is not a database fails at open.
+    // The key is only derived and checked when the first page is read: read
+    // it now so a wrong key or a file that is not a database fails at open.
+    clearUpperVectorHalves();
     sqlite3_stmt *probe = nullptr;
     if (sqlite3_prepare_v2(raw, "select count(*) from sqlite_master", -1, &probe, nullptr) != SQLITE_OK) {
         sqlite3_finalize(probe);
