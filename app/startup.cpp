@@ -4,6 +4,7 @@
 #include "app/appearance.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
+#include "collection/collection_file.h"
 #include "about/Unit3.h"
 #include "base/process.h"
 #include "promo/zhua.h"
@@ -37,17 +38,28 @@ void placeAsDesigned(QWidget &window)
 
 int runProgram(int argc, char **argv)
 {
+    // Everything that changes the environment comes first: it is not for
+    // changing while another thread may read it.
     prepareProcess();
+    // Deriving the key and reading the list take longer than everything else
+    // before the first paint; they run meanwhile on a thread of their own.
+    std::future<collection::OpenedCollection> collection =
+        collection::openCollectionInBackground(collection::kCollectionFileName);
     VennaliApplication app(argc, argv);
-    return runVennali(app);
+    return runVennali(app, std::move(collection));
 }
 
 int runVennali(VennaliApplication &app)
 {
+    return runVennali(app, collection::openCollectionWhenAsked(collection::kCollectionFileName));
+}
+
+int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection> collection)
+{
     applyLook(app);
 
     std::unique_ptr<Tftangshi> ftangshi;
-    if (!reportFailures([&] { ftangshi = std::make_unique<Tftangshi>(); }))
+    if (!reportFailures([&] { ftangshi = std::make_unique<Tftangshi>(std::move(collection)); }))
         return 1;
 
     placeAsDesigned(*ftangshi);

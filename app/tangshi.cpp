@@ -31,6 +31,12 @@ constexpr int kAuthorColumnWidth = 55;
 } // namespace
 
 Tftangshi::Tftangshi(const QString &databaseFile, reader::SpeechEngineFactory speech, QWidget *parent)
+    : Tftangshi(collection::openCollectionWhenAsked(databaseFile), std::move(speech), parent)
+{
+}
+
+Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reader::SpeechEngineFactory speech,
+                     QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::Tftangshi>())
     , spvoice1(std::move(speech))
@@ -49,9 +55,11 @@ Tftangshi::Tftangshi(const QString &databaseFile, reader::SpeechEngineFactory sp
 
     createMenus();
 
-    // Loading the window opens the collection and the list of all poems.
-    c1 = std::make_unique<collection::SqliteConnection>(databaseFile, collection::kCollectionKey);
-    q1.open(*c1, collection::initialListStatement());
+    // Loading the window opens the collection and the list of all poems (or
+    // takes them from where they were opened meanwhile).
+    collection::OpenedCollection opened = collection.get();
+    c1 = std::move(opened.connection);
+    q1.open(opened.listStatement, std::move(opened.listRows));
 
     connectControls();
     FormCreate();

@@ -3,6 +3,7 @@
 // pane and the status bar of links.
 
 #include "collection/collection_file.h"
+#include "collection/collection_opening.h"
 #include "collection/poem_list_query.h"
 #include "collection/sqlite_connection.h"
 #include "reader/background_read_aloud.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class QDialog;
@@ -33,6 +35,11 @@ public:
     // the file cannot be opened or read.
     // The speech engine is made on the first request to read aloud.
     explicit Tftangshi(const QString &databaseFile = collection::kCollectionFileName,
+                       reader::SpeechEngineFactory speech = defaultSpeechEngine(),
+                       QWidget *parent = nullptr);
+    // Takes the collection from an opening already under way, once the
+    // window's own parts are built; throws its failure.
+    explicit Tftangshi(std::future<collection::OpenedCollection> collection,
                        reader::SpeechEngineFactory speech = defaultSpeechEngine(),
                        QWidget *parent = nullptr);
     static reader::SpeechEngineFactory defaultSpeechEngine();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,8 @@ private slots:
     void missingDatabaseEndsStartupWithItsMessage();
     void failureInAHandlerIsShownAndTheProgramGoesOn();
     void startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne();
+    void openingOnItsOwnThread_data();
+    void openingOnItsOwnThread();
 
 private:
     const QStringList &errors() const { return m_messages->errors(); }
@@ -125,6 +128,71 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
     QVERIFY(checked);
     QCOMPARE(exitCode, 0);
     QCOMPARE(errors(), QStringList());
+}
+
+void StartupTest::openingOnItsOwnThread_data()
+{
+    // file: what songci.idb holds ("" for no file); error: what the start-up
+    // box says, empty when the program starts.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("collection") << "poems" << QString();
+    QTest::newRow("missing file") << QString() << "cannot open songci.idb: no such file";
+    QTest::newRow("not a database") << "bytes" << "cannot open songci.idb: file is encrypted or is not a database";
+    QTest::newRow("no table shi") << "notable" << "no such table: shi";
+}
+
+void StartupTest::openingOnItsOwnThread()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("songci.idb"));
+    if (file == QLatin1String("poems")) {
+        fixture::writeDatabase(database, {{QStringLiteral("如梦令"), QStringLiteral("李清照"),
+                                           QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")},
+                                          {QStringLiteral("声声慢"), QStringLiteral("李清照"),
+                                           QStringLiteral("寻寻觅觅。"), QStringLiteral("声声慢")}});
+    } else if (file == QLatin1String("bytes")) {
+        QFile bytes(database);
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write(QByteArray(4096, 'x'));
+    } else if (file == QLatin1String("notable")) {
+        fixture::writeRawDatabase(database, {QStringLiteral("create table other (a)")}, fixture::kKey);
+    }
+    const QString previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    // When the main window is first shown, its list is already there.
+    int rowsWhenShown = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, qApp, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *main = qobject_cast<Tftangshi *>(widget); main && main->isVisible()) {
+                rowsWhenShown = main->listQuery().rowCount();
+                qApp->quit();
+            }
+        }
+    });
+    poll.start(0);
+    const int exitCode = runVennali(*static_cast<VennaliApplication *>(qApp),
+                                    collection::openCollectionInBackground(QStringLiteral("songci.idb")));
+    poll.stop();
+    QDir::setCurrent(previousDir);
+
+    if (error.isEmpty()) {
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(errors(), QStringList());
+        QCOMPARE(rowsWhenShown, 2);
+    } else {
+        QCOMPARE(exitCode, 1);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(error), qPrintable(errors().first()));
+        // Nothing was shown.
+        QCOMPARE(rowsWhenShown, -1);
+    }
 }
 
 VENNALI_TEST_MAIN(StartupTest)
