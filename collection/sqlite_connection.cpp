@@ -23,9 +23,10 @@ __attribute__((target("avx"))) void zeroUpperAvx()
 
 // Some library loaded with the web engine leaves the upper halves of the AVX
 // registers in use, and on CPUs with AVX-512 glibc's own string functions
-// never clear them. The SSE code of OpenSSL's SHA-1 then pays for every
-// instruction: the key derivation (64,000 rounds) ran at half speed. Clearing
-// them once before it costs nothing; the instruction only exists with AVX.
+// never clear them. On CPUs that charge SSE code for that, OpenSSL's SHA-1
+// pays on every instruction and the key derivation (64,000 rounds) was seen
+// at half speed; others do not care (bench_open tells). Clearing them once
+// before it costs nothing; the instruction only exists with AVX.
 void clearUpperVectorHalves()
 {
 #if defined(__x86_64__) || defined(__i386__)
