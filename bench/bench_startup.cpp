@@ -9,6 +9,10 @@
 //   windows    the same program, stopped once every window exists (the About
 //              dialog and the link rotator come after the first paint)
 //   bare       a bare QWidget, shown and painted the same way
+//   bare, Widgets only
+//              the same from an executable linked to Qt Widgets alone: what
+//              is left when the web engine, Qml and speech libraries are not
+//              loaded before the first paint
 //   sqlcipher  the sqlcipher command line opening songci.idb, applying the
 //              key and reading the list the program reads at start-up, until
 //              it exits
@@ -24,163 +28,35 @@
 // folder) whose program child is taken in turn with this one's, so a change is
 // measured against the code before it in the same run.
 
-#include "base/gbk_text.h"
-#include "base/process.h"
 #include "app/startup.h"
+#include "base/gbk_text.h"
+#include "startup_probe.h"
 #include "collection/collection_file.h"
 #include "collection/poem_statements.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTextEdit>
-#include <QTimer>
-#include <QWidget>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-qint64 monotonicNs()
-{
-    // steady_clock is CLOCK_MONOTONIC: one clock for this process and its
-    // children.
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Set in a child before its application object exists.
-enum class ChildMode { None, Bare, Program, Windows };
-ChildMode g_mode = ChildMode::None;
-
-[[noreturn]] void reportAndExit()
-{
-    const qint64 now = monotonicNs();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%lld %ld\n", static_cast<long long>(now), usage.ru_maxrss);
-    std::fflush(stdout);
-    // No teardown and none of the work queued after this moment.
-    std::_Exit(0);
-}
-
-bool isTopLevel(QObject *object)
-{
-    return object->isWindowType() || (object->isWidgetType() && static_cast<QWidget *>(object)->isWindow());
-}
-
-// True when the main window shows the list's rows and the instructions.
-bool showsListAndInstructions(const QWidget &window)
-{
-    const auto *list = window.findChild<QAbstractItemView *>(QStringLiteral("DBGridEh1"));
-    const auto *pane = window.findChild<QTextEdit *>(QStringLiteral("rc"));
-    return list && list->model() && list->model()->rowCount() > 0 && pane && !pane->toPlainText().isEmpty();
-}
-
-// Watches every object of the application. A frame is one Expose or
-// UpdateRequest of a window: the probe delivers it itself, so it sees the
-// moment the frame is painted and flushed.
-class FrameProbe : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (g_mode == ChildMode::Windows && m_firstFrameSeen && !m_windowsReported && everyWindowExists()) {
-            m_windowsReported = true;
-            // Report once the event that created them is over.
-            QTimer::singleShot(0, this, &reportAndExit);
-        }
-        switch (event->type()) {
-        case QEvent::Paint:
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
-                m_paintedWindow = static_cast<QWidget *>(watched);
-            return false;
-        case QEvent::Expose:
-        case QEvent::UpdateRequest:
-            if (m_inFrame || !isTopLevel(watched))
-                return false;
-            m_inFrame = true;
-            watched->event(event);
-            m_inFrame = false;
-            if (m_paintedWindow)
-                framePainted(*m_paintedWindow);
-            m_paintedWindow = nullptr;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    void framePainted(const QWidget &window)
-    {
-        if (m_firstFrameSeen)
-            return;
-        if (g_mode == ChildMode::Bare)
-            reportAndExit();
-        if (!window.inherits("Tftangshi"))
-            return;
-        if (!showsListAndInstructions(window)) {
-            std::fprintf(stderr, "the main window painted before it showed the list and the instructions\n");
-            std::_Exit(3);
-        }
-        m_firstFrameSeen = true;
-        if (g_mode == ChildMode::Program)
-            reportAndExit();
-    }
-
-    static bool everyWindowExists()
-    {
-        bool main = false, about = false, rotator = false;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            main = main || widget->inherits("Tftangshi");
-            about = about || widget->inherits("TForm3");
-            rotator = rotator || widget->inherits("Tfz");
-        }
-        return main && about && rotator;
-    }
-
-    QWidget *m_paintedWindow = nullptr;
-    bool m_inFrame = false;
-    bool m_firstFrameSeen = false;
-    bool m_windowsReported = false;
-};
-
-// Runs inside the application object's constructor, in children only.
-void installProbe()
-{
-    if (g_mode == ChildMode::None)
-        return;
-    static FrameProbe probe;
-    QCoreApplication::instance()->installEventFilter(&probe);
-}
-Q_COREAPP_STARTUP_FUNCTION(installProbe)
+using namespace startup_probe;
 
 int child(const char *mode, int argc, char **argv)
 {
-    if (std::strcmp(mode, "bare") == 0) {
-        g_mode = ChildMode::Bare;
-        // Shown the way the program shows its window.
-        prepareProcess();
-        QApplication app(argc, argv);
-        QWidget window;
-        window.resize(809, 612);
-        window.show();
-        return app.exec();
-    }
+    if (std::strcmp(mode, "bare") == 0)
+        return runBareWindow(argc, argv);
     g_mode = std::strcmp(mode, "windows") == 0 ? ChildMode::Windows : ChildMode::Program;
     const int exitCode = runProgram(argc, argv);
     std::fprintf(stderr, "the program ended (exit code %d) before the moment measured\n", exitCode);
@@ -299,10 +175,15 @@ int main(int argc, char **argv)
     }
     const Variant &self = variants.front();
 
+    const Variant widgetsOnly{QStringLiteral("Widgets only"),
+                              QFileInfo(self.program).absolutePath() + QStringLiteral("/bench_startup_widgets"),
+                              self.folder};
+    std::vector<double> widgetsOnlyMs;
     std::vector<double> bareMs, sqlcipherMs, windowsMs, bareMem, programMem, bareCpu, sqlcipherCpu;
     std::vector<std::vector<double>> programMs(variants.size()), programCpu(variants.size());
     // Warm the file cache for every child.
     runChild(self, "bare");
+    runChild(widgetsOnly, "bare");
     runSqlcipher(sqlcipher, self.folder);
     for (const Variant &variant : variants)
         runChild(variant, "program");
@@ -312,6 +193,7 @@ int main(int argc, char **argv)
         bareMs.push_back(bare.ms);
         bareMem.push_back(bare.peakMiB);
         bareCpu.push_back(bare.cpuMs);
+        widgetsOnlyMs.push_back(runChild(widgetsOnly, "bare").ms);
         const Sample cli = runSqlcipher(sqlcipher, self.folder);
         sqlcipherMs.push_back(cli.ms);
         sqlcipherCpu.push_back(cli.cpuMs);
@@ -331,6 +213,8 @@ int main(int argc, char **argv)
     const double cliCpuMs = median(sqlcipherCpu);
     std::printf("whole processes, medians of %d runs taken in turn (wall time; CPU time of the process):\n", runs);
     std::printf("  bare QWidget, first paint          %7.1f ms  cpu %6.1f ms\n", bare, bareCpuMs);
+    std::printf("  bare QWidget, Widgets only         %7.1f ms  (%.2f x bare)\n", median(widgetsOnlyMs),
+                median(widgetsOnlyMs) / bare);
     std::printf("  sqlcipher command line, list read  %7.1f ms  cpu %6.1f ms\n", cli, cliCpuMs);
     for (std::size_t v = 0; v < variants.size(); ++v) {
         const double program = median(programMs[v]);
