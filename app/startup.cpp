@@ -43,8 +43,8 @@ int runProgram(int argc, char **argv)
     prepareProcess();
     // Deriving the key and reading the list take longer than everything else
     // before the first paint; they run meanwhile on a thread of their own.
-    std::future<collection::OpenedCollection> collection =
-        collection::openCollectionInBackground(collection::kCollectionFileName);
+    std::future<collection::OpenedCollection> collection
+        = collection::openCollectionInBackground(collection::kCollectionFileName);
     VennaliApplication app(argc, argv);
     return runVennali(app, std::move(collection));
 }

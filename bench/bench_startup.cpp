@@ -30,6 +30,7 @@
 
 #include "app/startup.h"
 #include "base/gbk_text.h"
+#include "bench_support.h"
 #include "startup_probe.h"
 #include "collection/collection_file.h"
 #include "collection/poem_statements.h"
@@ -51,6 +52,7 @@
 
 namespace {
 
+using bench::median;
 using namespace startup_probe;
 
 int child(const char *mode, int argc, char **argv)
@@ -132,12 +134,6 @@ Sample runSqlcipher(const QString &sqlcipher, const QString &folder)
     if (!process.readAllStandardError().isEmpty() || output.size() == 0)
         fail(QStringLiteral("sqlcipher read no rows"));
     return {double(finished - started) / 1e6, 0, childrenCpuMs() - cpuBefore};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

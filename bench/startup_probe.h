@@ -24,8 +24,7 @@ inline qint64 monotonicNs()
 {
     // steady_clock is CLOCK_MONOTONIC: one clock for this process and its
     // children.
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -32,7 +32,7 @@ public:
     QByteArrayView cell(int row, int column) const;
 
 private:
-    QList<QByteArray> m_headings;  // as the statement spells them (GBK)
+    QList<QByteArray> m_headings; // as the statement spells them (GBK)
     QByteArray m_bytes;
     // Where each cell starts in m_bytes, row-major, with the end of the last
     // cell after them.

@@ -43,8 +43,7 @@ void PoemListQueryTest::cellsKeepTheirBytes_data()
     QTest::addColumn<QStringList>("rows");
 
     QTest::newRow("text, empty, NULL, numbers")
-        << "select a, b, c from t"
-        << QStringList{"如梦令||", "|42|李清照", "||", "x|yz|1.5"};
+        << "select a, b, c from t" << QStringList{"如梦令||", "|42|李清照", "||", "x|yz|1.5"};
     QTest::newRow("one column") << "select c from t" << QStringList{"", "李清照", "", "1.5"};
     QTest::newRow("only empty cells") << "select b from t where a = ''" << QStringList{""};
     QTest::newRow("no rows") << "select a, b from t where 0" << QStringList{};
