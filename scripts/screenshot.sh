@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates docs/main-window.png: the main window with a searched term in red,
-# drawn under Xvfb by tools/readme_screenshot.cpp.
+# drawn under Xvfb by app/readme_screenshot.cpp.
 #   scripts/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
