@@ -112,14 +112,10 @@ void Tftangshi::connectControls()
     connect(&spvoice1, &reader::BackgroundReadAloud::failed, this,
             [](const QString &message) { VennaliApplication::showError(message); });
 
-    connect(ui->DBGridEh1, &QTableView::clicked, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
-    // Keys that move the current row show that row's poem as a click does. A
-    // mouse press also moves it; the click that follows shows the poem then.
-    connect(ui->DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            guarded([this](const QModelIndex &current, const QModelIndex &) {
-                if (current.isValid() && QGuiApplication::mouseButtons() == Qt::NoButton)
-                    showPoemOfCurrentRow();
-            }));
+    // Only a choice of row shows a poem: a click, or a key that moves the
+    // row. Focus arriving by Tab or a new list moves the current row too, and
+    // must not replace what the pane shows.
+    connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
     connect(ui->rc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ui->rc->viewport()->mapToGlobal(at)); });
@@ -188,6 +184,9 @@ void Tftangshi::FormCreate()
 
 void Tftangshi::FormActivate()
 {
+    // Counted before anything can fail: the fallback after a modal window
+    // must not run a failed activation a second time.
+    ++m_activations;
     // Back to the pane's default format, so no red of an earlier poem colours
     // the instructions.
     ui->rc->clear();
@@ -195,7 +194,6 @@ void Tftangshi::FormActivate()
     if (const std::optional<QString> text = instructions::load())
         ui->rc->setPlainText(*text);
     ui->EmbeddedWB1->navigate(QUrl(web::mainStatsUrl()));
-    ++m_activations;
     emit activated();
 }
 
