@@ -1,11 +1,13 @@
 #include "about/Unit3.h"
 #include "ui_Unit3.h"
 
+#include "base/after_first_paint.h"
+#include "base/window_placement.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -111,16 +113,9 @@ bool TForm3::isInsidePage(const QObject *target) const
 
 void TForm3::showEvent(QShowEvent *event)
 {
-    centreOnDesktop();
+    placement::centreOnScreen(*this);
     QDialog::showEvent(event);
-}
-
-void TForm3::centreOnDesktop()
-{
-    const QScreen *desktop = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!desktop)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(desktop->geometry().center());
-    move(frame.topLeft());
+    // The first time, the frame is only known once the dialog is mapped:
+    // centre it again with its title bar.
+    runAfterFirstPaint(this, [this] { placement::centreOnScreen(*this); });
 }

@@ -37,6 +37,7 @@ Tftangshi::Tftangshi(const QString &databaseFile, reader::SpeechEngineFactory sp
 {
     ui->setupUi(this);
     ui->Label15->setText(QStringLiteral("软件主页：") + web::host());
+    growToFitText(*ui->Label15);
     ui->DBGridEh1->horizontalHeader()->setFont([this] {
         QFont font = ui->DBGridEh1->font();
         font.setPointSize(10);

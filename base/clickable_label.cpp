@@ -8,3 +8,9 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }
+
+void growToFitText(QLabel &label)
+{
+    if (label.sizeHint().width() > label.width())
+        label.resize(label.sizeHint().width(), label.height());
+}

@@ -16,3 +16,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
+
+// Widens a label that sits at a fixed place to show its whole caption; it
+// never narrows below its designed width.
+void growToFitText(QLabel &label);

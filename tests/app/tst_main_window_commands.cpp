@@ -245,6 +245,12 @@ void MainWindowCommandsTest::statusLinksOpenTheHomePage()
     m_fixture.ui().Label15->clicked();
     QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
     QVERIFY(m_fixture.ui().Label15->text().startsWith(QStringLiteral("软件主页：")));
+    // The whole caption is shown, on the designed place.
+    const QLabel &label = *m_fixture.ui().Label15;
+    QVERIFY2(label.width() >= label.sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(label.width()).arg(label.sizeHint().width())));
+    QCOMPARE(label.pos(), QPoint(303, 0));
+    QVERIFY(label.width() >= 202);
 }
 
 VENNALI_TEST_MAIN(MainWindowCommandsTest)
