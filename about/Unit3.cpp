@@ -1,6 +1,7 @@
 #include "about/Unit3.h"
 #include "ui_Unit3.h"
 
+#include "about/offline_placeholder.h"
 #include "base/after_first_paint.h"
 #include "base/window_placement.h"
 
@@ -49,6 +50,8 @@ void TForm3::FormCreate(const QUrl &statsPage)
     // cookies or cache on disk.
     m_profile = new QWebEngineProfile(this);
     ui->WebBrowser1->setPage(new QWebEnginePage(m_profile, ui->WebBrowser1));
+    // Offline, the usual case, a quiet placeholder instead of an error page.
+    offline::replaceErrorPages(*ui->WebBrowser1);
     ui->WebBrowser1->load(statsPage);
 }
 
