@@ -1,7 +1,9 @@
 #include "app/tangshi.h"
 #include "ui_tangshi.h"
 
+#include "base/accessibility.h"
 #include "app/instructions_file.h"
+#include "app/keyboard_access.h"
 #include "app/vennali_application.h"
 #include "base/web_endpoints.h"
 #include "collection/collection_file.h"
@@ -35,6 +37,7 @@ Tftangshi::Tftangshi(const QString &databaseFile, reader::SpeechEngineFactory sp
     , ui(std::make_unique<Ui::Tftangshi>())
     , spvoice1(std::move(speech))
 {
+    accessibility::installInterfaces();
     ui->setupUi(this);
     ui->Label15->setText(QStringLiteral("软件主页：") + web::host());
     growToFitText(*ui->Label15);
@@ -118,6 +121,11 @@ void Tftangshi::connectControls()
     // must not replace what the pane shows.
     connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
+    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3})
+        keyboard::pressWithEnter(*button);
+    // The pane's menu from the keyboard: the Menu key (Qt turns it into a
+    // context-menu request at the caret) or Shift+F10.
+    keyboard::contextMenuWithShiftF10(*ui->rc);
     connect(ui->rc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ui->rc->viewport()->mapToGlobal(at)); });
     connect(ui->EmbeddedWB1, &QWidget::customContextMenuRequested, this,
@@ -258,7 +266,12 @@ void Tftangshi::Button1Click()
 
 void Tftangshi::Button2Click()
 {
-    PopupMenu1->popup(QCursor::pos() + QPoint(-30, 12));
+    // From the keyboard the mouse may be anywhere: the menu opens under the
+    // button instead.
+    if (keyboard::clickedByKeyboard(*ui->Button2))
+        PopupMenu1->popup(ui->Button2->mapToGlobal(QPoint(0, ui->Button2->height())));
+    else
+        PopupMenu1->popup(QCursor::pos() + QPoint(-30, 12));
 }
 
 void Tftangshi::Button3Click()

@@ -3,6 +3,7 @@
 #include "http_test_server.h"
 #include "window_controls.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -94,6 +95,7 @@ private slots:
     void rightClickElsewhereStillOpensAMenu();
     void loadsThePageOnceAtCreation();
     void returnHidesAndLinksOpenTheHomePage();
+    void linksAreReachedAndPressedWithoutAMouse();
     void unreachablePageGivesAQuietPlaceholder_data();
     void unreachablePageGivesAQuietPlaceholder();
 
@@ -307,6 +309,40 @@ void AboutDialogTest::returnHidesAndLinksOpenTheHomePage()
     QTest::mouseClick(support::AboutControls(dialog).Button1, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void AboutDialogTest::linksAreReachedAndPressedWithoutAMouse()
+{
+    BrowserCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+    TForm3 dialog(nullptr, m_server.url());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    // To a screen reader: two links, named by caption and by hint, pressed
+    // by their action.
+    const support::AboutControls form(dialog);
+    for (QLabel *link : {static_cast<QLabel *>(form.Label3), static_cast<QLabel *>(form.Image1)}) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.Label3)->text(QAccessible::Name), QStringLiteral("官方主页"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.Image1)->text(QAccessible::Name), form.Image1->toolTip());
+    QTRY_COMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
+
+    // By keyboard: Tab reaches both, Enter follows them.
+    browser.opened.clear();
+    for (QLabel *link : {static_cast<QLabel *>(form.Label3), static_cast<QLabel *>(form.Image1)}) {
+        QVERIFY(link->focusPolicy() & Qt::TabFocus);
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Return);
+    }
+    QCOMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
+    QVERIFY(dialog.isVisible());
 }
 
 // What the page view shows, as text, and its body's background colour.
