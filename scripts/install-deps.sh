@@ -12,6 +12,8 @@ packages=(
   xvfb xauth imagemagick xdotool libx11-dev libxcb1-dev
   nodejs npm openssl ca-certificates
   strace inotify-tools desktop-file-utils appstream
+  # the screen-reader test: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi
 )
 
 missing=()
