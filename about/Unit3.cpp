@@ -1,11 +1,14 @@
 #include "about/Unit3.h"
 #include "ui_Unit3.h"
 
+#include "about/offline_placeholder.h"
+#include "base/after_first_paint.h"
+#include "base/window_placement.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -47,6 +50,8 @@ void TForm3::FormCreate(const QUrl &statsPage)
     // cookies or cache on disk.
     m_profile = new QWebEngineProfile(this);
     ui->WebBrowser1->setPage(new QWebEnginePage(m_profile, ui->WebBrowser1));
+    // Offline, the usual case, a quiet placeholder instead of an error page.
+    offline::replaceErrorPages(*ui->WebBrowser1);
     ui->WebBrowser1->load(statsPage);
 }
 
@@ -111,16 +116,9 @@ bool TForm3::isInsidePage(const QObject *target) const
 
 void TForm3::showEvent(QShowEvent *event)
 {
-    centreOnDesktop();
+    placement::centreOnScreen(*this);
     QDialog::showEvent(event);
-}
-
-void TForm3::centreOnDesktop()
-{
-    const QScreen *desktop = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!desktop)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(desktop->geometry().center());
-    move(frame.topLeft());
+    // The first time, the frame is only known once the dialog is mapped:
+    // centre it again with its title bar.
+    runAfterFirstPaint(this, [this] { placement::centreOnScreen(*this); });
 }

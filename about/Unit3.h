@@ -42,7 +42,6 @@ private:
     void FormCreate(const QUrl &statsPage);
     void connectControls();
     bool isInsidePage(const QObject *target) const;
-    void centreOnDesktop();
 
     std::unique_ptr<Ui::TForm3> ui;
     QWebEngineProfile *m_profile = nullptr;

@@ -1,6 +1,6 @@
 #include "app/hidden_web_view.h"
 
-#include "app/after_first_paint.h"
+#include "base/after_first_paint.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

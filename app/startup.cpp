@@ -1,16 +1,14 @@
 #include "app/startup.h"
 
-#include "app/after_first_paint.h"
+#include "base/after_first_paint.h"
 #include "app/appearance.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "collection/collection_file.h"
+#include "base/window_placement.h"
 #include "about/Unit3.h"
 #include "base/process.h"
 #include "promo/zhua.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <memory>
 
@@ -18,21 +16,7 @@ namespace {
 
 // The window opens where it was designed to, but never partly off a screen
 // smaller than the designer's.
-void placeAsDesigned(QWidget &window)
-{
-    const QPoint designed(320, 521);
-    window.move(designed);
-    const QScreen *screen = QGuiApplication::screenAt(designed);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    const QSize frame = window.frameGeometry().size();
-    const int x = qBound(available.left(), designed.x(), qMax(available.left(), available.right() - frame.width()));
-    const int y = qBound(available.top(), designed.y(), qMax(available.top(), available.bottom() - frame.height()));
-    window.move(x, y);
-}
+constexpr QPoint kDesignedPosition(320, 521);
 
 } // namespace
 
@@ -62,7 +46,7 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
     if (!reportFailures([&] { ftangshi = std::make_unique<Tftangshi>(std::move(collection)); }))
         return 1;
 
-    placeAsDesigned(*ftangshi);
+    placement::moveOntoScreen(*ftangshi, kDesignedPosition);
     ftangshi->show();
 
     // Then the About dialog, which starts loading its page, and the link
@@ -71,6 +55,9 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<Tfz> fz;
     runAfterFirstPaint(ftangshi.get(), [&] {
+        // Now the window is mapped, its frame is known: place it again,
+        // title bar included.
+        placement::moveOntoScreen(*ftangshi, kDesignedPosition);
         Form3 = std::make_unique<TForm3>(ftangshi.get());
         ftangshi->attachAboutDialog(Form3.get());
         fz = std::make_unique<Tfz>(ftangshi->linkLabel());

@@ -1,7 +1,9 @@
 #include "app/tangshi.h"
 #include "ui_tangshi.h"
 
+#include "base/accessibility.h"
 #include "app/instructions_file.h"
+#include "app/keyboard_access.h"
 #include "app/vennali_application.h"
 #include "base/web_endpoints.h"
 #include "collection/collection_file.h"
@@ -41,8 +43,10 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     , ui(std::make_unique<Ui::Tftangshi>())
     , spvoice1(std::move(speech))
 {
+    accessibility::installInterfaces();
     ui->setupUi(this);
     ui->Label15->setText(QStringLiteral("软件主页：") + web::host());
+    growToFitText(*ui->Label15);
     ui->DBGridEh1->horizontalHeader()->setFont([this] {
         QFont font = ui->DBGridEh1->font();
         font.setPointSize(10);
@@ -120,15 +124,16 @@ void Tftangshi::connectControls()
     connect(&spvoice1, &reader::BackgroundReadAloud::failed, this,
             [](const QString &message) { VennaliApplication::showError(message); });
 
-    connect(ui->DBGridEh1, &QTableView::clicked, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
-    // Keys that move the current row show that row's poem as a click does. A
-    // mouse press also moves it; the click that follows shows the poem then.
-    connect(ui->DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            guarded([this](const QModelIndex &current, const QModelIndex &) {
-                if (current.isValid() && QGuiApplication::mouseButtons() == Qt::NoButton)
-                    showPoemOfCurrentRow();
-            }));
+    // Only a choice of row shows a poem: a click, or a key that moves the
+    // row. Focus arriving by Tab or a new list moves the current row too, and
+    // must not replace what the pane shows.
+    connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
+    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3})
+        keyboard::pressWithEnter(*button);
+    // The pane's menu from the keyboard: the Menu key (Qt turns it into a
+    // context-menu request at the caret) or Shift+F10.
+    keyboard::contextMenuWithShiftF10(*ui->rc);
     connect(ui->rc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(ui->rc->viewport()->mapToGlobal(at)); });
     connect(ui->EmbeddedWB1, &QWidget::customContextMenuRequested, this,
@@ -196,6 +201,9 @@ void Tftangshi::FormCreate()
 
 void Tftangshi::FormActivate()
 {
+    // Counted before anything can fail: the fallback after a modal window
+    // must not run a failed activation a second time.
+    ++m_activations;
     // Back to the pane's default format, so no red of an earlier poem colours
     // the instructions.
     ui->rc->clear();
@@ -203,7 +211,6 @@ void Tftangshi::FormActivate()
     if (const std::optional<QString> text = instructions::load())
         ui->rc->setPlainText(*text);
     ui->EmbeddedWB1->navigate(QUrl(web::mainStatsUrl()));
-    ++m_activations;
     emit activated();
 }
 
@@ -267,7 +274,12 @@ void Tftangshi::Button1Click()
 
 void Tftangshi::Button2Click()
 {
-    PopupMenu1->popup(QCursor::pos() + QPoint(-30, 12));
+    // From the keyboard the mouse may be anywhere: the menu opens under the
+    // button instead.
+    if (keyboard::clickedByKeyboard(*ui->Button2))
+        PopupMenu1->popup(ui->Button2->mapToGlobal(QPoint(0, ui->Button2->height())));
+    else
+        PopupMenu1->popup(QCursor::pos() + QPoint(-30, 12));
 }
 
 void Tftangshi::Button3Click()

@@ -31,7 +31,16 @@ QString decode(QByteArrayView bytes)
 
 qsizetype byteLength(QStringView text)
 {
-    return encode(text).size();
+    // GBK writes a character it lacks as one '?'; here those are the ones
+    // that take GB18030's four-byte form.
+    const QByteArray bytes = encode(text);
+    qsizetype length = 0;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const int step = charLength(bytes, pos);
+        length += step == 4 ? 1 : step;
+        pos += step;
+    }
+    return length;
 }
 
 int charLength(QByteArrayView bytes, qsizetype pos)

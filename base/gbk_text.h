@@ -15,7 +15,9 @@ namespace gbk {
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
 
-// Length of the text as GBK bytes: a Chinese character counts two.
+// Length of the text as GBK bytes: a Chinese character counts two, and a
+// character GBK lacks (an emoji, a rare CJK extension character) one, as the
+// '?' GBK turns it into.
 qsizetype byteLength(QStringView text);
 
 // Byte length of the GBK/GB18030 character starting at bytes[pos]: 1, 2 or 4.

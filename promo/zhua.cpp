@@ -1,5 +1,6 @@
 #include "promo/zhua.h"
 
+#include "base/clickable_label.h"
 #include "promo/link_list.h"
 #include "ui_zhua.h"
 
@@ -95,8 +96,10 @@ void Tfz::Timer1Timer()
         LinkIndex = 0;
     LinkCaption = LinkList.value(2 * LinkIndex);
     LinkURL = LinkList.value(2 * LinkIndex + 1);
-    if (Label15)
+    if (Label15) {
         Label15->setText(LinkCaption);
+        growToFitText(*Label15);
+    }
     ui->Memo1->setPlainText(LinkCaption + LinkURL);
     ++LinkIndex;
 }

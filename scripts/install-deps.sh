@@ -13,6 +13,8 @@ packages=(
   nodejs npm openssl ca-certificates
   strace inotify-tools desktop-file-utils appstream
   file lintian
+  # the screen-reader test: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #include "about/Unit3.h"
+#include "about/offline_placeholder.h"
 #include "http_test_server.h"
 #include "window_controls.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -93,6 +95,9 @@ private slots:
     void rightClickElsewhereStillOpensAMenu();
     void loadsThePageOnceAtCreation();
     void returnHidesAndLinksOpenTheHomePage();
+    void linksAreReachedAndPressedWithoutAMouse();
+    void unreachablePageGivesAQuietPlaceholder_data();
+    void unreachablePageGivesAQuietPlaceholder();
 
 private:
     PageServer m_server;
@@ -304,6 +309,132 @@ void AboutDialogTest::returnHidesAndLinksOpenTheHomePage()
     QTest::mouseClick(support::AboutControls(dialog).Button1, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void AboutDialogTest::linksAreReachedAndPressedWithoutAMouse()
+{
+    BrowserCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+    TForm3 dialog(nullptr, m_server.url());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    // To a screen reader: two links, named by caption and by hint, pressed
+    // by their action.
+    const support::AboutControls form(dialog);
+    for (QLabel *link : {static_cast<QLabel *>(form.Label3), static_cast<QLabel *>(form.Image1)}) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.Label3)->text(QAccessible::Name), QStringLiteral("官方主页"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.Image1)->text(QAccessible::Name), form.Image1->toolTip());
+    QTRY_COMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
+
+    // By keyboard: Tab reaches both, Enter follows them.
+    browser.opened.clear();
+    for (QLabel *link : {static_cast<QLabel *>(form.Label3), static_cast<QLabel *>(form.Image1)}) {
+        QVERIFY(link->focusPolicy() & Qt::TabFocus);
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Return);
+    }
+    QCOMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
+    QVERIFY(dialog.isVisible());
+}
+
+// What the page view shows, as text, and its body's background colour.
+static QString shownText(QWebEngineView &view)
+{
+    QString text;
+    bool done = false;
+    view.page()->toPlainText([&](const QString &result) {
+        text = result;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("(no answer)");
+    return text;
+}
+
+static QColor shownBackground(QWebEngineView &view)
+{
+    QString colour;
+    bool done = false;
+    view.page()->runJavaScript(QStringLiteral("getComputedStyle(document.body).backgroundColor"),
+                               [&](const QVariant &result) {
+                                   colour = result.toString();
+                                   done = true;
+                               });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return {};
+    // "rgb(r, g, b)"
+    const QStringList parts = colour.mid(colour.indexOf('(') + 1).chopped(1).split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return {};
+    return QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt());
+}
+
+void AboutDialogTest::unreachablePageGivesAQuietPlaceholder_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("connection refused (closed port)") << "closed";
+    QTest::newRow("connection closed without an answer") << "silent";
+    QTest::newRow("page that loads") << "answering";
+}
+
+void AboutDialogTest::unreachablePageGivesAQuietPlaceholder()
+{
+    QFETCH(QString, server);
+    QTcpServer silent;
+    QUrl page;
+    if (server == QLatin1String("closed")) {
+        // A port that was free a moment ago, closed again: nothing listens.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        page = QUrl(QStringLiteral("http://127.0.0.1:%1/softtj.php?soft=qv740&ref=shuoming").arg(probe.serverPort()));
+    } else if (server == QLatin1String("silent")) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                socket->setParent(&silent);
+                socket->close();
+            }
+        });
+        page = QUrl(QStringLiteral("http://127.0.0.1:%1/softtj.php?soft=qv740&ref=shuoming").arg(silent.serverPort()));
+    } else {
+        page = m_server.url();
+    }
+
+    TForm3 dialog(nullptr, page);
+    QWebEngineView *view = support::AboutControls(dialog).WebBrowser1;
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (server == QLatin1String("answering")) {
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 30000);
+        QCOMPARE(shownText(*view), QStringLiteral("statistics"));
+        QCOMPARE(finished.count(), 1);
+        return;
+    }
+    // The failed load, then the placeholder's.
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 2, 30000);
+    QCOMPARE(finished.at(0).first().toBool(), false);
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QCOMPARE(shownText(*view), offline::placeholderLine());
+    QCOMPARE(shownBackground(*view), dialog.palette().color(QPalette::Window));
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 2);
+
+    // The links to the site still lead there.
+    BrowserCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+    QTest::mouseClick(support::AboutControls(dialog).Label3, Qt::LeftButton);
+    QTest::mouseClick(support::AboutControls(dialog).Image1, Qt::LeftButton);
+    QCOMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
 }
 
 QTEST_MAIN(AboutDialogTest)

@@ -108,6 +108,11 @@ private slots:
     void showPoem();
     void clickingSameRowTwiceGivesSameResult();
     void arrowKeysShowThePoemOfTheNewRow();
+    void movingKeysChooseARow_data();
+    void movingKeysChooseARow();
+    void focusOrANewCurrentRowShowsNothing();
+    void tabLeavesTheListAfterTheRowsCells();
+    void releaseOnAnotherRowShowsThatRow();
     void clickOnEmptyListDoesNothing();
     void rowThatIsNotValidGbkIsShownWithReplacementCharacters();
     void activationLoadsInstructionsAndRequestsStatistics();
@@ -120,6 +125,7 @@ private:
     Tftangshi &window() { return m_fixture.window(); }
     void selectRowOfId(int id);
     int showPoemWithId(int id);
+    void showActive();
 
     support::MainWindowFixture m_fixture{poems()};
 };
@@ -432,6 +438,117 @@ void MainWindowTest::arrowKeysShowThePoemOfTheNewRow()
     const QModelIndex third = window().listQuery().index(2, 1);
     QTest::mouseClick(ui.DBGridEh1->viewport(), Qt::LeftButton, {}, ui.DBGridEh1->visualRect(third).center());
     QVERIFY(ui.rc->toPlainText().contains(poems()[2].author));
+}
+
+void MainWindowTest::showActive()
+{
+    window().show();
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+}
+
+// The first line of the composed text of poem `id`, as the pane shows it.
+static QString headOf(int id)
+{
+    const fixture::Poem &p = poems()[std::size_t(id) - 1];
+    return kIndent + QString(p.title).replace(QStringLiteral("&quot;"), QStringLiteral("\"")) + kIndent
+           + QStringLiteral("【作者】：") + p.author;
+}
+
+void MainWindowTest::movingKeysChooseARow_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("chosenRow");
+    // All 13 rows fit in the list: a page moves to its first or last row.
+    QTest::newRow("Down") << 0 << int(Qt::Key_Down) << 1;
+    QTest::newRow("Up") << 2 << int(Qt::Key_Up) << 1;
+    QTest::newRow("Up on the first row chooses it") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("PageDown") << 0 << int(Qt::Key_PageDown) << 12;
+    QTest::newRow("PageUp") << 12 << int(Qt::Key_PageUp) << 0;
+    QTest::newRow("Home") << 7 << int(Qt::Key_Home) << 0;
+    QTest::newRow("End") << 3 << int(Qt::Key_End) << 12;
+}
+
+void MainWindowTest::movingKeysChooseARow()
+{
+    QFETCH(int, startRow);
+    QFETCH(int, key);
+    QFETCH(int, chosenRow);
+    const auto &ui = m_fixture.ui();
+    showActive();
+    QCOMPARE(window().listQuery().rowCount(), 13);
+    ui.DBGridEh1->setFocus(Qt::TabFocusReason);
+    QVERIFY(ui.DBGridEh1->hasFocus());
+    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(startRow, 1));
+    QCOMPARE(ui.rc->toPlainText(), QString());
+    QTest::keyClick(ui.DBGridEh1, Qt::Key(key));
+    QCOMPARE(ui.DBGridEh1->currentIndex().row(), chosenRow);
+    const int id = window().listQuery().idAt(chosenRow).toInt();
+    QVERIFY2(ui.rc->toPlainText().startsWith(headOf(id)), qPrintable(ui.rc->toPlainText()));
+}
+
+void MainWindowTest::focusOrANewCurrentRowShowsNothing()
+{
+    const auto &ui = m_fixture.ui();
+    showActive();
+    const QString instructions = ui.rc->toPlainText();
+    // Tab into the list: Qt makes the first row current.
+    ui.Button2->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(ui.Button2, Qt::Key_Tab);
+    QVERIFY(ui.DBGridEh1->hasFocus());
+    QVERIFY(ui.DBGridEh1->currentIndex().isValid());
+    QCOMPARE(ui.rc->toPlainText(), instructions);
+
+    // The poem being read stays while the program moves the current row or
+    // opens a new list.
+    showPoemWithId(4);
+    const QString reading = ui.rc->toPlainText();
+    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(9, 1));
+    QCOMPARE(ui.rc->toPlainText(), reading);
+    ui.rc->setFocus(Qt::TabFocusReason);
+    ui.DBGridEh1->setFocus(Qt::BacktabFocusReason);
+    ui.N1->trigger();
+    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(1, 1));
+    QCOMPARE(ui.rc->toPlainText(), reading);
+}
+
+void MainWindowTest::tabLeavesTheListAfterTheRowsCells()
+{
+    const auto &ui = m_fixture.ui();
+    showActive();
+    ui.DBGridEh1->setFocus(Qt::TabFocusReason);
+    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(3, 1));
+    // From the title to the author of the same row, then out of the list,
+    // without choosing the next row.
+    QTest::keyClick(ui.DBGridEh1, Qt::Key_Tab);
+    QVERIFY(ui.DBGridEh1->hasFocus());
+    QCOMPARE(ui.DBGridEh1->currentIndex(), window().listQuery().index(3, 2));
+    QTest::keyClick(ui.DBGridEh1, Qt::Key_Tab);
+    QVERIFY(!ui.DBGridEh1->hasFocus());
+    QCOMPARE(ui.DBGridEh1->currentIndex().row(), 3);
+    QCOMPARE(ui.rc->toPlainText(), QString());
+}
+
+void MainWindowTest::releaseOnAnotherRowShowsThatRow()
+{
+    const auto &ui = m_fixture.ui();
+    showActive();
+    showPoemWithId(1);
+    QWidget *rows = ui.DBGridEh1->viewport();
+    const auto centreOfRow = [&](int row) {
+        return ui.DBGridEh1->visualRect(window().listQuery().index(row, 1)).center();
+    };
+    QTest::mousePress(rows, Qt::LeftButton, {}, centreOfRow(2));
+    QTest::mouseMove(rows, centreOfRow(5));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, centreOfRow(5));
+    // The row let go on is both selected and shown.
+    QCOMPARE(ui.DBGridEh1->currentIndex().row(), 5);
+    QSet<int> selectedRows;
+    for (const QModelIndex &cell : ui.DBGridEh1->selectionModel()->selectedIndexes())
+        selectedRows.insert(cell.row());
+    QCOMPARE(selectedRows, QSet<int>{5});
+    QVERIFY2(ui.rc->toPlainText().startsWith(headOf(6)), qPrintable(ui.rc->toPlainText()));
 }
 
 void MainWindowTest::clickOnEmptyListDoesNothing()

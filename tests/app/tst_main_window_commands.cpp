@@ -5,11 +5,13 @@
 
 #include "about/Unit3.h"
 #include "app/hidden_web_view.h"
+#include "app/instructions_file.h"
 #include "base/web_endpoints.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -43,6 +45,7 @@ private slots:
     void speechFailureIsShownInTheErrorBox();
     void copyingWhileReadingDoesNotStopIt();
     void closingAboutResetsThePaneAndRequestsStatisticsAgain();
+    void unreadableInstructionsGiveOneBoxPerActivation();
     void statusLinksOpenTheHomePage();
 
 private:
@@ -200,6 +203,41 @@ void MainWindowCommandsTest::closingAboutResetsThePaneAndRequestsStatisticsAgain
     QTRY_COMPARE(activations.size(), 2);
 }
 
+void MainWindowCommandsTest::unreadableInstructionsGiveOneBoxPerActivation()
+{
+    auto removeFolder = qScopeGuard([] { QDir().rmdir(instructions::kFileName); });
+    TForm3 about(m_window, QUrl(QStringLiteral("http://127.0.0.1:9/about")));
+    m_window->attachAboutDialog(&about);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_COMPARE(m_fixture.ui().EmbeddedWB1->requestCount(), 1);
+    QCOMPARE(m_fixture.messages().errors(), QStringList());
+
+    // A folder where the instructions file should be: it exists, but cannot
+    // be read as a file.
+    QVERIFY(QDir().mkdir(instructions::kFileName));
+    for (int opened = 1; opened <= 2; ++opened) {
+        // The window system may hand the focus back before the dialog's own
+        // loop has ended (the second round); or only afterwards (the first).
+        const bool focusBeforeReturn = opened == 2;
+        QTimer::singleShot(100, &about, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&about));
+            about.Button1Click();
+            if (focusBeforeReturn) {
+                m_window->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(m_window));
+            }
+        });
+        m_fixture.ui().Label5->clicked();
+        QTRY_COMPARE(m_fixture.messages().errors().size(), opened);
+        // Every box that one activation could post has been shown by now.
+        QTest::qWait(300);
+        QCOMPARE(m_fixture.messages().errors().size(), opened);
+        QVERIFY2(m_fixture.messages().errors().last().contains(instructions::kFileName),
+                 qPrintable(m_fixture.messages().errors().last()));
+    }
+}
+
 void MainWindowCommandsTest::statusLinksOpenTheHomePage()
 {
     m_fixture.ui().Label6->clicked();
@@ -207,6 +245,12 @@ void MainWindowCommandsTest::statusLinksOpenTheHomePage()
     m_fixture.ui().Label15->clicked();
     QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
     QVERIFY(m_fixture.ui().Label15->text().startsWith(QStringLiteral("软件主页：")));
+    // The whole caption is shown, on the designed place.
+    const QLabel &label = *m_fixture.ui().Label15;
+    QVERIFY2(label.width() >= label.sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(label.width()).arg(label.sizeHint().width())));
+    QCOMPARE(label.pos(), QPoint(303, 0));
+    QVERIFY(label.width() >= 202);
 }
 
 VENNALI_TEST_MAIN(MainWindowCommandsTest)

@@ -57,7 +57,11 @@ void TextTest::gbkByteLength_data()
     QTest::newRow("four Latin letters") << QStringLiteral("abcd") << qsizetype(4);
     QTest::newRow("three Latin letters") << QStringLiteral("abc") << qsizetype(3);
     QTest::newRow("ideographic space") << QStringLiteral("\u3000") << qsizetype(2);
-    QTest::newRow("outside GBK, four bytes in GB18030") << QStringLiteral("\U0001F600") << qsizetype(4);
+    // GBK has no such characters; it writes each as one '?'.
+    QTest::newRow("emoji, outside GBK") << QStringLiteral("\U0001F600") << qsizetype(1);
+    QTest::newRow("CJK extension B, outside GBK") << QStringLiteral("\U00020000") << qsizetype(1);
+    QTest::newRow("outside GBK, then one Chinese character") << QStringLiteral("\U0001F600月") << qsizetype(3);
+    QTest::newRow("two characters outside GBK") << QStringLiteral("\U00020000\U0002A6D6") << qsizetype(2);
     QTest::newRow("empty") << QString() << qsizetype(0);
 }
 

@@ -108,6 +108,9 @@ void TestRotator::rotatesCaptions_data()
         << QStringList{"東坡", "遼", "東坡", "遼"}
         << QStringList{"http://a.example/1", "http://a.example/2", "http://a.example/1",
                        "http://a.example/2"};
+    QTest::newRow("caption longer than the label")
+        << gbk::encode(u"软件主页：www.a-rather-long-host-name.example|u1|B|u2")
+        << QStringList{"软件主页：www.a-rather-long-host-name.example", "B"} << QStringList{"u1", "u2"};
     QTest::newRow("body of exactly the size limit")
         << paddedList("A|u1|B|u2", promo::kMaxLinkListBytes) << QStringList{"A", "B", "A", "B"}
         << QStringList{"u1", "u2", "u1", "u2"};
@@ -123,6 +126,8 @@ void TestRotator::rotatesCaptions()
     QVERIFY(server.listen());
     server.answer(200, body);
     QLabel label(kInitialCaption);
+    // The status bar's label: a fixed place and a designed size.
+    label.resize(202, 16);
     Tfz fz(&label, quickTiming(), server.url(kListPath));
 
     // What the user would see right after the fetch, before the first step.
@@ -133,8 +138,10 @@ void TestRotator::rotatesCaptions()
         linkAtLoad = fz.linkUrl();
     });
     // Connected after the window's own handler, so this sees each step done.
-    QStringList shownCaptions, shownMemos, shownUrls;
+    QStringList shownCaptions, shownMemos, shownUrls, cutCaptions;
     connect(timerOf(fz, "Timer1"), &QTimer::timeout, &fz, [&] {
+        if (label.width() < label.sizeHint().width())
+            cutCaptions << label.text();
         shownCaptions << label.text();
         shownMemos << memoOf(fz);
         shownUrls << fz.linkUrl();
@@ -149,6 +156,8 @@ void TestRotator::rotatesCaptions()
     for (qsizetype i = 0; i < captions.size(); ++i)
         memos << captions[i] + urls[i];
     QCOMPARE(shownMemos.mid(0, memos.size()), memos);
+    // Every caption is shown whole.
+    QCOMPARE(cutCaptions, QStringList());
     QVERIFY(!timerOf(fz, "timer2")->isActive());
     QCOMPARE(server.requests().size(), 1);
 }

@@ -1,4 +1,4 @@
-#include "app/after_first_paint.h"
+#include "base/after_first_paint.h"
 
 #include <QEvent>
 #include <QPointer>

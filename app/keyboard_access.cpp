@@ -1,0 +1,88 @@
+#include "app/keyboard_access.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace keyboard {
+
+namespace {
+
+const char *const kClickedByKeyboard = "vennaliClickedByKeyboard";
+
+bool isEnter(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+           && !(key.modifiers() & ~Qt::KeypadModifier);
+}
+
+class EnterPresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *button = static_cast<QAbstractButton *>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (isEnter(*static_cast<QKeyEvent *>(event))) {
+                button->setProperty(kClickedByKeyboard, true);
+                button->click();
+                return true;
+            }
+            // Space clicks when it is let go.
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+                button->setProperty(kClickedByKeyboard, true);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            button->setProperty(kClickedByKeyboard, false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+class ShiftF10OpensMenu : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        // The same event Qt makes of the Menu key: at the caret's centre.
+        auto *widget = static_cast<QWidget *>(watched);
+        const QPoint caret = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret, widget->mapToGlobal(caret), key->modifiers());
+        QCoreApplication::sendEvent(widget, &menu);
+        return true;
+    }
+};
+
+} // namespace
+
+void pressWithEnter(QAbstractButton &button)
+{
+    button.installEventFilter(new EnterPresses(&button));
+}
+
+bool clickedByKeyboard(const QAbstractButton &button)
+{
+    return button.property(kClickedByKeyboard).toBool();
+}
+
+void contextMenuWithShiftF10(QWidget &widget)
+{
+    widget.installEventFilter(new ShiftF10OpensMenu(&widget));
+}
+
+} // namespace keyboard

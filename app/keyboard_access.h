@@ -1,0 +1,21 @@
+#pragma once
+// Keys for what the mouse does in the main window: Enter on a push button,
+// Shift+F10 for a context menu at the caret.
+
+class QAbstractButton;
+class QWidget;
+
+namespace keyboard {
+
+// Enter and Return press a focused push button as Space does. Qt leaves them
+// to a dialog's default button, and the main window is no dialog.
+void pressWithEnter(QAbstractButton &button);
+
+// Whether the last click of such a button came from the keyboard.
+bool clickedByKeyboard(const QAbstractButton &button);
+
+// Shift+F10 asks `widget` for its context menu at the caret, as the Menu key
+// does.
+void contextMenuWithShiftF10(QWidget &widget);
+
+} // namespace keyboard

@@ -1,0 +1,67 @@
+#include "app/result_list.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+bool movesToAnotherRow(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ResultList::keyPressEvent(QKeyEvent *event)
+{
+    // Whole rows are chosen here, so Home and End go to the first and last
+    // row, not to the first and last cell of the row.
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && !(event->modifiers() & Qt::ControlModifier)) {
+        QKeyEvent toRow(event->type(), event->key(), event->modifiers() | Qt::ControlModifier, event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
+        QTableView::keyPressEvent(&toRow);
+        event->setAccepted(toRow.isAccepted());
+    } else {
+        QTableView::keyPressEvent(event);
+    }
+    if (movesToAnotherRow(event->key()) && currentIndex().isValid())
+        emit rowChosen(currentIndex());
+}
+
+void ResultList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex under = indexAt(event->position().toPoint());
+    if (!under.isValid())
+        return;
+    // A press dragged onto another row: the row let go on is the choice, and
+    // it is the one selected.
+    if (under.row() != currentIndex().row())
+        setCurrentIndex(under);
+    emit rowChosen(currentIndex());
+}
+
+bool ResultList::focusNextPrevChild(bool next)
+{
+    // Tab moves between the cells of the current row; past its last cell (or
+    // before its first) the focus leaves the list, so a keyboard user is not
+    // walked through every row, nor does Tab pick a poem.
+    if (tabKeyNavigation() && currentIndex().isValid()) {
+        const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (to.isValid() && to.row() != currentIndex().row())
+            return QWidget::focusNextPrevChild(next);
+    }
+    return QTableView::focusNextPrevChild(next);
+}
