@@ -1,4 +1,5 @@
-// The real program, started under an X server of the test's own, on damaged
+// The real program, started in the test's session (an X server, a session
+// bus and a home of its own: tests/support/x-session.sh), on damaged
 // or foreign collection files. Each run ends one of two ways: the start-up
 // error box and exit code 1, or the main window (where a poem that cannot be
 // shown gives the general error box and the program goes on). Never a crash,
@@ -146,22 +147,11 @@ void writeCollection(const QString &kind, const QString &dir)
 class ProgramRun
 {
 public:
-    ProgramRun(const VirtualDisplay &display, const QString &workDir, const QString &homeDir)
+    // The program sees the test's session (tests/support/x-session.sh): its
+    // X server, session bus, empty home and dead web proxy.
+    explicit ProgramRun(const QString &workDir)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        // Whatever the program writes outside its working folder lands here.
-        environment.insert(QStringLiteral("HOME"), homeDir);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), homeDir);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), homeDir + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), homeDir + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), homeDir + QStringLiteral("/data"));
-        // The web views ask a proxy on a loopback port where nothing listens,
-        // so no request leaves the machine.
-        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                           QStringLiteral("--proxy-server=127.0.0.1:9"));
         // The box probe: every message box's title and text on stderr.
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VENNALI_BOX_PROBE_DIR));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vennaliboxprobe"));
@@ -245,15 +235,14 @@ private:
 void DatabaseFaultsTest::initTestCase()
 {
     QVERIFY2(QFileInfo(QStringLiteral(VENNALI_PROGRAM)).isExecutable(), VENNALI_PROGRAM);
-    for (const char *tool : {"Xvfb", "xdotool"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool");
     QString error;
-    QVERIFY2(m_display.start(&error), qPrintable(error));
+    QVERIFY2(m_display.open(&error), qPrintable(error));
 }
 
 void DatabaseFaultsTest::cleanupTestCase()
 {
-    m_display.stop();
+    m_display.close();
 }
 
 void DatabaseFaultsTest::eachDamagedCollection_data()
@@ -302,15 +291,11 @@ void DatabaseFaultsTest::answerErrorBox(ProgramRun &run, int boxesBefore, const 
     QCOMPARE(fields[1], QStringLiteral("Vennali"));
     QVERIFY2(fields[2].contains(messagePart), qPrintable(fields[2]));
 
-    // A key sent the moment the box is mapped may come before the box has
-    // its focus and go nowhere, so it is pressed again while the box stays.
-    bool answered = false;
-    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
-        m_display.pressKey(*box, QStringLiteral("Return"));
-        answered = waitUntil([&] { return !m_display.visibleWindows(kBoxTitle).contains(*box) || !run.running(); },
-                             kExitWaitMs / 5);
-    }
+    m_display.pressKey(*box, QStringLiteral("Return"));
+    const bool answered =
+        waitUntil([&] { return !m_display.visibleWindows(kBoxTitle).contains(*box) || !run.running(); }, kExitWaitMs);
     QVERIFY2(answered, "the error box stays open after Return");
+    QCOMPARE(m_display.keysDown(), QList<int>());
 }
 
 void DatabaseFaultsTest::eachDamagedCollection()
@@ -322,15 +307,17 @@ void DatabaseFaultsTest::eachDamagedCollection()
         QSKIP("no songci.idb in the run folder: build the target database");
 
     QTemporaryDir work;
-    QTemporaryDir home;
-    QVERIFY(work.isValid() && home.isValid());
+    QVERIFY(work.isValid());
+    // A key the last run left held down would close this run's boxes as they
+    // open.
+    QCOMPARE(m_display.keysDown(), QList<int>());
     writeCollection(kind, work.path());
     const QString instructions = runDir() + QStringLiteral("/使用说明.txt");
     if (QFileInfo::exists(instructions))
         QVERIFY(QFile::copy(instructions, work.filePath(QStringLiteral("使用说明.txt"))));
     const QStringList before = snapshot(work.path());
 
-    ProgramRun run(m_display, work.path(), home.path());
+    ProgramRun run(work.path());
     QVERIFY2(run.process().waitForStarted(10000), qPrintable(run.process().errorString()));
 
     if (outcome == Outcome::StartupError) {
