@@ -5,7 +5,8 @@
 #   - a private D-Bus session bus, announced in DBUS_SESSION_BUS_ADDRESS as on
 #     any desktop, so that no D-Bus client autolaunches a bus of its own
 #     (dbus-x11 installed or not) and nothing reaches the host's buses;
-#   - HOME, the XDG folders and XDG_RUNTIME_DIR in a new empty folder;
+#   - HOME, the XDG folders and XDG_RUNTIME_DIR in a new empty folder, and
+#     the C.UTF-8 locale;
 #   - web pages sent to a proxy on a loopback port where nothing listens, and
 #     the web engine's sandbox off as root (it cannot run there).
 # Everything started here ends when the command does; its exit code is the
@@ -141,7 +142,11 @@ export XDG_DATA_HOME=$home/.local/share
 export XDG_STATE_HOME=$home/.local/state
 export XDG_RUNTIME_DIR=$runtime
 export QT_QPA_PLATFORM=xcb
-export LANG=${LANG:-C.UTF-8}
+# Window titles and poems are Chinese: a C locale would garble what tools
+# like xdotool read, whatever the host's locale is.
+for v in $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p'); do unset "$v"; done
+unset LANGUAGE
+export LANG=C.UTF-8
 if [ $a11y -eq 1 ]; then
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 else
