@@ -89,10 +89,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Forty rows, so that a click anywhere in the list lands on one.
+constexpr int kRows = 40;
+
 QStringList rows(const QString &valuesTemplate)
 {
     QStringList statements;
-    for (int id = 1; id <= 40; ++id)
+    for (int id = 1; id <= kRows; ++id)
         statements.append(QStringLiteral("insert into shi values (%1, %2)").arg(id).arg(valuesTemplate));
     return statements;
 }
@@ -152,7 +154,8 @@ public:
     explicit ProgramRun(const QString &workDir)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The box probe: every message box's title and text on stderr.
+        // The probe: every message box's title and text, and the list's
+        // rows, on stderr.
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VENNALI_BOX_PROBE_DIR));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vennaliboxprobe"));
         m_process.setProcessEnvironment(environment);
@@ -184,6 +187,18 @@ public:
                 found.append(QString::fromUtf8(line.mid(10)));
         }
         return found;
+    }
+
+    // The rows of the poem list as the probe last reported them; -1 before.
+    int listRows()
+    {
+        m_output += m_process.readAll();
+        int rows = -1;
+        for (const QByteArray &line : m_output.split('\n')) {
+            if (line.startsWith("view-probe\tDBGridEh1\t"))
+                rows = line.mid(21).toInt();
+        }
+        return rows;
     }
 
     QString output()
@@ -332,6 +347,8 @@ void DatabaseFaultsTest::eachDamagedCollection()
         const std::optional<quint32> main = waitForWindow(run, kMainWindowTitle);
         QVERIFY2(main, qPrintable(QStringLiteral("no main window; %1; the program said:\n%2").arg(run.state(), run.output())));
         QCOMPARE(run.boxes(), QStringList());
+        QVERIFY2(waitUntil([&] { return run.listRows() == kRows; }, kExitWaitMs),
+                 qPrintable(QStringLiteral("the list shows %1 rows, not %2").arg(run.listRows()).arg(kRows)));
 
         // Show a poem, twice: after an error box the program must answer the
         // next click as it did the first.
