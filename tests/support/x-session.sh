@@ -9,8 +9,9 @@
 #     the C.UTF-8 locale;
 #   - web pages sent to a proxy on a loopback port where nothing listens, and
 #     the web engine's sandbox off as root (it cannot run there).
-# Everything started here ends when the command does; its exit code is the
-# command's.
+# Everything started in the session ends when the command does, daemons that
+# programs spawned included (they carry VENNALI_X_SESSION in their
+# environment); the exit code is the command's.
 #
 #   x-session.sh [--a11y] [--screen WxHxD] [--keep-home] [--] COMMAND [ARGS...]
 #     --a11y       the session bus can start the accessibility bus (at-spi2-core)
@@ -20,6 +21,9 @@
 # Without --a11y the bus starts no services at all: what a program's D-Bus
 # calls find does not depend on which packages the host has installed.
 set -euo pipefail
+# The whole script is one block, read before it runs: a run is not thrown by
+# the file changing under it (bash reads scripts as it goes).
+{
 
 usage() {
   echo "usage: x-session.sh [--a11y] [--screen WxHxD] [--] COMMAND [ARGS...]" >&2
@@ -56,8 +60,23 @@ fi
 session=$(mktemp -d "${TMPDIR:-/tmp}/vennali-session.XXXXXX")
 xvfb_pid=
 bus_pid=
+# Processes started in the session that outlived the command: daemons a
+# program spawned (speech-dispatcher, the accessibility bus ...) leave its
+# process group, but keep the session's mark in their environment.
+leftovers() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "${p#/proc/}" != $$ ] || continue
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "VENNALI_X_SESSION=$session" && echo "${p#/proc/}"
+  done
+  return 0
+}
 finish() {
   local status=$?
+  local pids
+  pids=$(leftovers)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill $pids 2>/dev/null || true
   # The bus first: the services it started see it go and end themselves.
   for pid in $bus_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null || true
@@ -65,6 +84,9 @@ finish() {
   for pid in $bus_pid $xvfb_pid; do
     wait "$pid" 2>/dev/null || true
   done
+  pids=$(leftovers)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || { sleep 1; kill -KILL $(leftovers) 2>/dev/null || true; }
   rm -rf "$session"
   exit $status
 }
@@ -134,6 +156,7 @@ mkdir -m 700 "$runtime"
 unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER XDG_SESSION_TYPE XDG_SESSION_ID \
       XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION AT_SPI_BUS_ADDRESS \
       QT_IM_MODULE GTK_MODULES QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+export VENNALI_X_SESSION=$session
 export DISPLAY=$display
 export HOME=$home
 export XDG_CONFIG_HOME=$home/.config
@@ -168,3 +191,5 @@ export DBUS_SESSION_BUS_ADDRESS
 # Not exec: the traps above end the server and the bus afterwards.
 set +e
 "$@"
+exit
+}
