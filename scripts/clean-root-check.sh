@@ -32,6 +32,9 @@
 # certificate authorities are copied in, so the root reaches what the machine
 # reaches.
 set -euo pipefail
+# One block, read whole before it runs: the run is not thrown by the file
+# changing under it.
+{
 
 usage() {
   sed -n '/^#   clean-root-check.sh/,/^# WORK_DIR/p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -118,6 +121,7 @@ remove_root() {
 finish() {
   local status=$?
   trap - EXIT INT TERM
+  [ -z "${step_pid:-}" ] || kill "$step_pid" 2>/dev/null || true
   if [ $keep -eq 1 ]; then
     release_root || status=1
     say "the root stays in $root (unmounted)"
@@ -144,6 +148,16 @@ in_root() {
     LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive "$@"
 }
 
+# Runs a command in the background and waits for it: bash runs the INT and
+# TERM traps only between commands, but interrupts a wait for them, so an
+# interrupted run unmounts at once (finish ends what runs in the root).
+step_pid=
+run_waiting() {
+  "$@" &
+  step_pid=$!
+  wait $step_pid
+}
+
 # Runs a step, its output in a log; on failure shows the log's end.
 step() {
   local name=$1
@@ -151,7 +165,7 @@ step() {
   local started
   started=$(date +%s)
   say "$name ..."
-  if "$@" >"$log_dir/$name.log" 2>&1; then
+  if run_waiting "$@" >"$log_dir/$name.log" 2>&1; then
     say "$name done in $(elapsed "$started")"
   else
     local status=$?
@@ -219,7 +233,7 @@ run_test_mode() {
   local started
   started=$(date +%s)
   say "make test (the output is in $log_dir/make-test.log) ..."
-  if in_root sh -c 'cd /root/vennali && make test' >"$log_dir/make-test.log" 2>&1; then
+  if run_waiting in_root sh -c 'cd /root/vennali && make test' >"$log_dir/make-test.log" 2>&1; then
     say "make test passed in $(elapsed "$started")"
     grep -E "tests passed|tests failed" "$log_dir/make-test.log" | sed 's/^/clean-root-check:   /'
   else
@@ -343,3 +357,5 @@ mkdir -p "$log_dir"
 say "mode $mode in $root"
 if [ $mode = test ]; then run_test_mode; else run_package_mode; fi
 say "$mode finished in $(elapsed "$started")"
+exit
+}
