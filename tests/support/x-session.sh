@@ -64,12 +64,8 @@ bus_pid=
 # program spawned (speech-dispatcher, the accessibility bus ...) leave its
 # process group, but keep the session's mark in their environment.
 leftovers() {
-  local p
-  for p in /proc/[0-9]*; do
-    [ "${p#/proc/}" != $$ ] || continue
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "VENNALI_X_SESSION=$session" && echo "${p#/proc/}"
-  done
-  return 0
+  grep -lszxF "VENNALI_X_SESSION=$session" /proc/[0-9]*/environ | sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p' \
+    | grep -vx "$$" || true
 }
 finish() {
   local status=$?
