@@ -39,21 +39,35 @@ deps:
 corpus: deps
 	scripts/fetch-corpus.sh "$(CORPUS_DIR)"
 
+# True when CMake has written a build system into the folder.
+generated = { [ -f "$(1)/Makefile" ] || [ -f "$(1)/build.ninja" ]; }
+
+# Each step below is redone by the next call until it has finished: configure
+# until CMake has written a build system (a cache alone is what a failed
+# configure leaves behind), the build until every target is made.
 configure: corpus
-	@if [ ! -f "$(BUILD_DIR)/CMakeCache.txt" ]; then \
+	@if ! $(call generated,$(BUILD_DIR)); then \
 	  cmake -S . -B "$(BUILD_DIR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	        -DVENNALI_CORPUS_DIR="$(CORPUS_DIR)/songci"; \
+	        -DVENNALI_CORPUS_DIR="$(CORPUS_DIR)/songci" \
+	  || { echo "make: configuring $(BUILD_DIR) failed (CMake's messages above): a missing" \
+	            "package shows as a package or file CMake could not find; scripts/install-deps.sh" \
+	            "installs them. Then run the same command again." >&2; exit 1; }; \
 	fi
 
 build: configure
-	cmake --build "$(BUILD_DIR)" -j $(JOBS)
+	@cmake --build "$(BUILD_DIR)" -j $(JOBS) \
+	  || { echo "make: building $(BUILD_DIR) failed (the compiler's or songci-builder's messages" \
+	            "above). Run the same command again to continue where it stopped." >&2; exit 1; }
 
 # The unit tests built with the sanitizers, reading the database the main
 # build made.
 sanitize-build: build
-	@if [ ! -f "$(SANITIZE_DIR)/CMakeCache.txt" ]; then \
+	@if ! $(call generated,$(SANITIZE_DIR)); then \
 	  cmake -S . -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVENNALI_SANITIZE=ON \
-	        -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF; \
+	        -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
+	  || { echo "make: configuring $(SANITIZE_DIR) failed (CMake's messages above)." >&2; exit 1; }; \
 	fi
-	cmake --build "$(SANITIZE_DIR)" -j $(JOBS)
+	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) \
+	  || { echo "make: building $(SANITIZE_DIR) failed (the compiler's messages above)." \
+	            "Run the same command again to continue where it stopped." >&2; exit 1; }
 	cp -f "$(RUN_DIR)/songci.idb" "$(SANITIZE_DIR)/run/songci.idb"

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need,
-# asking apt only for those that are missing.
+# Installs the Debian packages the build, the program, the tests and the
+# benchmarks need, asking apt only for those that are missing. Run again after
+# a failure, it asks for what is still missing.
 set -euo pipefail
 
 packages=(
+  # the build
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-webengine-dev qt6-speech-dev qt6-speech-speechd-plugin libgl-dev
-  libsqlcipher-dev sqlcipher
-  fonts-noto-cjk speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
-  xvfb xauth imagemagick xdotool libx11-dev libxcb1-dev
+  qt6-webengine-dev qt6-speech-dev libgl-dev libsqlcipher-dev
+  # the benchmarks (Google Benchmark)
+  libbenchmark-dev
+  # the program at run time: speech, fonts for the poems
+  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  fonts-noto-cjk
+  # the corpus download
   nodejs npm openssl ca-certificates
-  strace inotify-tools desktop-file-utils appstream
+  # the tests: the session they start the real program in
+  # (tests/support/x-session.sh), driving it, watching its files
+  xvfb xauth xdotool dbus-daemon at-spi2-core imagemagick libx11-dev libxcb1-dev
+  sqlcipher strace inotify-tools desktop-file-utils appstream
+  # the package and its check
   file lintian
-  # the screen-reader test: the accessibility bus and its Python client
-  at-spi2-core python3-pyatspi
+  # the screen-reader test: its Python client of the accessibility bus
+  python3-pyatspi
 )
 
 missing=()
@@ -24,9 +33,9 @@ for p in "${packages[@]}"; do
   fi
 done
 # npm and node may come from outside Debian's packages on a developer machine.
-if command -v npm >/dev/null 2>&1; then
+if command -v npm >/dev/null 2>&1 && command -v node >/dev/null 2>&1; then
   filtered=()
-  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  for p in "${missing[@]+"${missing[@]}"}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
   missing=("${filtered[@]+"${filtered[@]}"}")
 fi
 
@@ -37,11 +46,23 @@ fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages: ${missing[*]}" >&2
-  echo "install-deps: run as root or install them with apt-get" >&2
+  echo "install-deps: run as root, or install them with: apt-get install ${missing[*]}" >&2
   exit 1
 fi
 
+# apt's own messages stay on the terminal; after a failure we say what to check.
+fail() {
+  echo >&2
+  echo "install-deps: $1 failed (apt's messages above)." >&2
+  echo "install-deps: check that the machine reaches the mirrors in /etc/apt/sources.list" \
+       "and /etc/apt/sources.list.d/ (proxy: /etc/apt/apt.conf.d/), that the clock is right" \
+       "(signatures), and that no other apt or dpkg is running; then run the same command again." >&2
+  exit 1
+}
+
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# A dpkg run cut off earlier would refuse every installation until finished.
+dpkg --configure -a || fail "dpkg --configure -a (finishing an earlier installation)"
+apt-get update -q || fail "apt-get update"
+apt-get install -y -q --no-install-recommends "${missing[@]}" || fail "apt-get install ${missing[*]}"

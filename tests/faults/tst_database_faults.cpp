@@ -1,4 +1,5 @@
-// The real program, started under an X server of the test's own, on damaged
+// The real program, started in the test's session (an X server, a session
+// bus and a home of its own: tests/support/x-session.sh), on damaged
 // or foreign collection files. Each run ends one of two ways: the start-up
 // error box and exit code 1, or the main window (where a poem that cannot be
 // shown gives the general error box and the program goes on). Never a crash,
@@ -88,10 +89,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Forty rows, so that a click anywhere in the list lands on one.
+constexpr int kRows = 40;
+
 QStringList rows(const QString &valuesTemplate)
 {
     QStringList statements;
-    for (int id = 1; id <= 40; ++id)
+    for (int id = 1; id <= kRows; ++id)
         statements.append(QStringLiteral("insert into shi values (%1, %2)").arg(id).arg(valuesTemplate));
     return statements;
 }
@@ -146,23 +149,13 @@ void writeCollection(const QString &kind, const QString &dir)
 class ProgramRun
 {
 public:
-    ProgramRun(const VirtualDisplay &display, const QString &workDir, const QString &homeDir)
+    // The program sees the test's session (tests/support/x-session.sh): its
+    // X server, session bus, empty home and dead web proxy.
+    explicit ProgramRun(const QString &workDir)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        // Whatever the program writes outside its working folder lands here.
-        environment.insert(QStringLiteral("HOME"), homeDir);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), homeDir);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), homeDir + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), homeDir + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), homeDir + QStringLiteral("/data"));
-        // The web views ask a proxy on a loopback port where nothing listens,
-        // so no request leaves the machine.
-        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                           QStringLiteral("--proxy-server=127.0.0.1:9"));
-        // The box probe: every message box's title and text on stderr.
+        // The probe: every message box's title and text, and the list's
+        // rows, on stderr.
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VENNALI_BOX_PROBE_DIR));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vennaliboxprobe"));
         m_process.setProcessEnvironment(environment);
@@ -194,6 +187,18 @@ public:
                 found.append(QString::fromUtf8(line.mid(10)));
         }
         return found;
+    }
+
+    // The rows of the poem list as the probe last reported them; -1 before.
+    int listRows()
+    {
+        m_output += m_process.readAll();
+        int rows = -1;
+        for (const QByteArray &line : m_output.split('\n')) {
+            if (line.startsWith("view-probe\tDBGridEh1\t"))
+                rows = line.mid(21).toInt();
+        }
+        return rows;
     }
 
     QString output()
@@ -245,15 +250,14 @@ private:
 void DatabaseFaultsTest::initTestCase()
 {
     QVERIFY2(QFileInfo(QStringLiteral(VENNALI_PROGRAM)).isExecutable(), VENNALI_PROGRAM);
-    for (const char *tool : {"Xvfb", "xdotool"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool");
     QString error;
-    QVERIFY2(m_display.start(&error), qPrintable(error));
+    QVERIFY2(m_display.open(&error), qPrintable(error));
 }
 
 void DatabaseFaultsTest::cleanupTestCase()
 {
-    m_display.stop();
+    m_display.close();
 }
 
 void DatabaseFaultsTest::eachDamagedCollection_data()
@@ -302,15 +306,11 @@ void DatabaseFaultsTest::answerErrorBox(ProgramRun &run, int boxesBefore, const 
     QCOMPARE(fields[1], QStringLiteral("Vennali"));
     QVERIFY2(fields[2].contains(messagePart), qPrintable(fields[2]));
 
-    // A key sent the moment the box is mapped may come before the box has
-    // its focus and go nowhere, so it is pressed again while the box stays.
-    bool answered = false;
-    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
-        m_display.pressKey(*box, QStringLiteral("Return"));
-        answered = waitUntil([&] { return !m_display.visibleWindows(kBoxTitle).contains(*box) || !run.running(); },
-                             kExitWaitMs / 5);
-    }
+    m_display.pressKey(*box, QStringLiteral("Return"));
+    const bool answered =
+        waitUntil([&] { return !m_display.visibleWindows(kBoxTitle).contains(*box) || !run.running(); }, kExitWaitMs);
     QVERIFY2(answered, "the error box stays open after Return");
+    QCOMPARE(m_display.keysDown(), QList<int>());
 }
 
 void DatabaseFaultsTest::eachDamagedCollection()
@@ -322,15 +322,17 @@ void DatabaseFaultsTest::eachDamagedCollection()
         QSKIP("no songci.idb in the run folder: build the target database");
 
     QTemporaryDir work;
-    QTemporaryDir home;
-    QVERIFY(work.isValid() && home.isValid());
+    QVERIFY(work.isValid());
+    // A key the last run left held down would close this run's boxes as they
+    // open.
+    QCOMPARE(m_display.keysDown(), QList<int>());
     writeCollection(kind, work.path());
     const QString instructions = runDir() + QStringLiteral("/使用说明.txt");
     if (QFileInfo::exists(instructions))
         QVERIFY(QFile::copy(instructions, work.filePath(QStringLiteral("使用说明.txt"))));
     const QStringList before = snapshot(work.path());
 
-    ProgramRun run(m_display, work.path(), home.path());
+    ProgramRun run(work.path());
     QVERIFY2(run.process().waitForStarted(10000), qPrintable(run.process().errorString()));
 
     if (outcome == Outcome::StartupError) {
@@ -345,6 +347,8 @@ void DatabaseFaultsTest::eachDamagedCollection()
         const std::optional<quint32> main = waitForWindow(run, kMainWindowTitle);
         QVERIFY2(main, qPrintable(QStringLiteral("no main window; %1; the program said:\n%2").arg(run.state(), run.output())));
         QCOMPARE(run.boxes(), QStringList());
+        QVERIFY2(waitUntil([&] { return run.listRows() == kRows; }, kExitWaitMs),
+                 qPrintable(QStringLiteral("the list shows %1 rows, not %2").arg(run.listRows()).arg(kRows)));
 
         // Show a poem, twice: after an error box the program must answer the
         // next click as it did the first.
@@ -363,13 +367,20 @@ void DatabaseFaultsTest::eachDamagedCollection()
             QCOMPARE(m_display.visibleWindows(kMainWindowTitle), QList<quint32>{*main});
         }
 
-        // The close button ends the program normally.
-        bool ended = false;
-        for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-            QVERIFY(m_display.requestClose(*main));
-            ended = run.waitForExit(kExitWaitMs / 5);
+        // The close button ends the program normally. Without a window
+        // manager Qt now and then misses a request sent right after its window
+        // was mapped, so it is sent again while the window stays; once the
+        // window is gone the program is ending, however slowly a loaded
+        // machine lets it.
+        bool windowGone = false;
+        for (int attempt = 0; attempt < 5 && !windowGone; ++attempt) {
+            const bool sent = m_display.requestClose(*main);
+            windowGone = waitUntil([&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(*main); },
+                                   kExitWaitMs / 5);
+            QVERIFY2(sent || windowGone, "cannot send the close request");
         }
-        QVERIFY2(ended, "the program did not end when its window was closed");
+        QVERIFY2(windowGone, "the main window stays after close requests");
+        QVERIFY2(run.waitForExit(kExitWaitMs), "the program did not end when its window was closed");
         QVERIFY2(run.process().exitStatus() == QProcess::NormalExit, qPrintable(run.output()));
         QCOMPARE(run.process().exitCode(), 0);
     }

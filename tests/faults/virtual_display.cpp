@@ -1,8 +1,7 @@
 #include "virtual_display.h"
 
-#include <QDeadlineTimer>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <xcb/xcb.h>
 
@@ -12,16 +11,6 @@
 namespace {
 
 constexpr int kToolTimeoutMs = 5000;
-constexpr int kServerStartMs = 15000;
-
-// True when an X server answers on the display.
-bool answers(const QString &display)
-{
-    xcb_connection_t *probe = xcb_connect(display.toLatin1().constData(), nullptr);
-    const bool ok = !xcb_connection_has_error(probe);
-    xcb_disconnect(probe);
-    return ok;
-}
 
 } // namespace
 
@@ -29,63 +18,30 @@ VirtualDisplay::VirtualDisplay() = default;
 
 VirtualDisplay::~VirtualDisplay()
 {
-    stop();
+    close();
 }
 
-bool VirtualDisplay::start(QString *error)
+bool VirtualDisplay::open(QString *error)
 {
-    // Other test runs on the machine start X servers too, most on the lowest
-    // free numbers: take a random high one that nobody answers on, and try
-    // another if the server cannot have it after all.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int number = 100 + int(QRandomGenerator::global()->bounded(800));
-        const QString name = QStringLiteral(":%1").arg(number);
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-            || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) || answers(name))
-            continue;
-        // -noreset: the server would otherwise reset whenever its last client
-        // leaves, refusing connections meanwhile.
-        m_server.setStandardOutputFile(QProcess::nullDevice());
-        m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!m_server.waitForStarted(kServerStartMs)) {
-            *error = QStringLiteral("cannot start Xvfb: %1").arg(m_server.errorString());
-            return false;
-        }
-        const QDeadlineTimer deadline(kServerStartMs);
-        while (m_server.state() == QProcess::Running && !deadline.hasExpired() && !answers(name))
-            m_server.waitForFinished(100);
-        if (m_server.state() != QProcess::Running) {
-            m_server.waitForFinished(1000);
-            continue;
-        }
-        m_name = name;
-        m_connection = xcb_connect(m_name.toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(m_connection)) {
-            *error = QStringLiteral("cannot connect to %1").arg(m_name);
-            stop();
-            return false;
-        }
-        return true;
+    m_name = qEnvironmentVariable("DISPLAY");
+    if (m_name.isEmpty()) {
+        *error = QStringLiteral("DISPLAY is not set: run the test in tests/support/x-session.sh (ctest does)");
+        return false;
     }
-    *error = QStringLiteral("found no free display number for Xvfb");
-    return false;
+    m_connection = xcb_connect(m_name.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        *error = QStringLiteral("cannot connect to the X server %1").arg(m_name);
+        close();
+        return false;
+    }
+    return true;
 }
 
-void VirtualDisplay::stop()
+void VirtualDisplay::close()
 {
     if (m_connection) {
         xcb_disconnect(m_connection);
         m_connection = nullptr;
-    }
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(3000)) {
-            m_server.kill();
-            m_server.waitForFinished(3000);
-        }
     }
 }
 
@@ -170,12 +126,31 @@ bool VirtualDisplay::click(quint32 window, QPoint at) const
 
 void VirtualDisplay::pressKey(quint32 window, const QString &key) const
 {
-    // xdotool presses through XTEST when the window has the focus and sends
-    // the release to the window; when the press closed the window, that
-    // release fails and the key stays down in the server, repeating into the
-    // next program's windows. Releasing through XTEST always lets it go.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("--window"), QString::number(window), key});
-    xdotool({QStringLiteral("keyup"), key});
+    // Both the press and the release go through XTEST, as from a keyboard.
+    // `xdotool key --window` would not do that: it sends each event through
+    // XTEST while the window has the focus and as a synthetic event to the
+    // window otherwise, so the press that closes a box is real and the
+    // release, sent to the box that is gone, never happens (BadWindow). The
+    // server then holds the key down and repeats it into every window that
+    // gets the focus later, and each later box closes as it opens.
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    // A round trip: the server has set the focus before xdotool's key comes.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    xdotool({QStringLiteral("key"), key});
+}
+
+QList<int> VirtualDisplay::keysDown() const
+{
+    QList<int> down;
+    xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr);
+    if (!keymap)
+        return down;
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if (keymap->keys[keycode / 8] & (1 << (keycode % 8)))
+            down.append(keycode);
+    }
+    std::free(keymap);
+    return down;
 }
 
 bool VirtualDisplay::requestClose(quint32 window) const

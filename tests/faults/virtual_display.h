@@ -1,12 +1,13 @@
 #pragma once
-// An X server of the test's own (Xvfb), and what the tests do in it: find
-// windows by name, click, press keys (xdotool), read a window's type and ask a
-// window to close as a window manager's close button would (X protocol).
-// Every call is bounded in time; none waits for a window to appear.
+// The X server of the test's session (tests/support/x-session.sh starts it
+// and names it in DISPLAY), and what the tests do in it: find windows by name,
+// click, press keys (xdotool), read a window's type, see which keys the server
+// holds down and ask a window to close as a window manager's close button
+// would (X protocol). Every call is bounded in time; none waits for a window
+// to appear.
 
 #include <QList>
 #include <QPoint>
-#include <QProcess>
 #include <QString>
 
 struct xcb_connection_t;
@@ -19,10 +20,10 @@ public:
     VirtualDisplay(const VirtualDisplay &) = delete;
     VirtualDisplay &operator=(const VirtualDisplay &) = delete;
 
-    // Starts Xvfb on a display number nobody uses. On failure returns false
-    // and says why in `error`.
-    bool start(QString *error);
-    void stop();
+    // Connects to the session's X server. On failure returns false and says
+    // why in `error`.
+    bool open(QString *error);
+    void close();
     // ":N", for DISPLAY.
     QString name() const { return m_name; }
 
@@ -35,9 +36,14 @@ public:
 
     // A left click at `at`, relative to the window.
     bool click(quint32 window, QPoint at) const;
-    // A key (xdotool's key names, e.g. "Return") pressed in the window and
-    // released. Whether it arrived shows in what the window does.
+    // Gives the window the keyboard focus, as a window manager does when it
+    // is clicked, then presses and releases a key (xdotool's key names, e.g.
+    // "Return") as a keyboard does. Whether it arrived shows in what the
+    // window does.
     void pressKey(quint32 window, const QString &key) const;
+    // The keycodes the server holds down. A key left down repeats into
+    // whatever window has the focus: a box opened later closes at once.
+    QList<int> keysDown() const;
     // Sends WM_DELETE_WINDOW, as a window manager does for the close button.
     // Without a window manager, Qt now and then misses one sent right after
     // its window was mapped (a bare QWidget shows it too): callers repeat it.
@@ -47,7 +53,6 @@ private:
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
     quint32 atom(const char *name) const;
 
-    QProcess m_server;
     QString m_name;
     xcb_connection_t *m_connection = nullptr;
 };

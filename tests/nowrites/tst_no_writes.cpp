@@ -1,5 +1,6 @@
-// A whole session of the real program, driven like a user on an X server of
-// its own, with HOME and every XDG folder in an empty temporary folder and
+// A whole session of the real program, driven like a user in the test's
+// desktop session (tests/support/x-session.sh: an X server and a session bus
+// of its own), with HOME and every XDG folder in an empty temporary folder and
 // the program run from a copy of its run folder. The system calls of the
 // program and of the web engine's helper processes (strace -f) must show no
 // file written in either place; inotify and a before/after listing of both
@@ -27,7 +28,6 @@
 
 #include <csignal>
 #include <functional>
-#include <memory>
 #include <sys/types.h>
 
 using namespace std::chrono_literals;
@@ -111,7 +111,8 @@ private:
     QString m_run;
     QString m_logs;
     QString m_runDir;
-    std::unique_ptr<VirtualScreen> m_screen;
+    QString m_display;
+    QString m_sessionBus;
     QProcess m_program;
     QProcess m_inotify;
     std::optional<qint64> m_programPid;
@@ -127,7 +128,7 @@ private:
 void NoWritesTest::initTestCase()
 {
     QStringList missing;
-    for (const char *tool : {"strace", "Xvfb", "xdotool", "inotifywait", "unshare"}) {
+    for (const char *tool : {"strace", "xdotool", "inotifywait", "unshare"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             missing.append(QString::fromLatin1(tool));
     }
@@ -152,9 +153,11 @@ void NoWritesTest::initTestCase()
         QVERIFY2(QFile::copy(source, m_run + u'/' + name), qPrintable(QStringLiteral("cannot copy ") + source));
     }
 
-    m_screen = std::make_unique<VirtualScreen>();
-    QString error;
-    QVERIFY2(m_screen->start(QSize(1280, 1024), 20s, &error), qPrintable(error));
+    // The session's X server and bus, which the program gets as on a desktop.
+    m_display = qEnvironmentVariable("DISPLAY");
+    m_sessionBus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    QVERIFY2(!m_display.isEmpty() && !m_sessionBus.isEmpty(),
+             "no X server or session bus: run the test in tests/support/x-session.sh (ctest does)");
 
     runSession();
 }
@@ -166,7 +169,6 @@ void NoWritesTest::cleanupTestCase()
         m_inotify.kill();
         m_inotify.waitForFinished(5000);
     }
-    m_screen.reset();
 }
 
 QStringList NoWritesTest::networkIsolation() const
@@ -208,7 +210,7 @@ void NoWritesTest::runSession()
              }, 20s),
              inotifyMessages.constData());
 
-    const XDriver x(m_screen->display());
+    const XDriver x(m_display);
     QVERIFY2(x.isOpen(), "cannot connect to the virtual X server");
     QVERIFY(x.bindCharacters(kAuthor));
 
@@ -221,11 +223,14 @@ void NoWritesTest::runSession()
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home + QStringLiteral("/.cache"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home + QStringLiteral("/.local/state"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/.runtime"));
-    environment.insert(QStringLiteral("DISPLAY"), m_screen->display());
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    // Without a bus a D-Bus client may autolaunch one (dbus-x11), and that
+    // bus writes into HOME: no desktop runs a program without its bus.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX"));
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    // VENNALI_X_SESSION marks what the session ends when the test does.
+    for (const char *name : {"VENNALI_X_SESSION", "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS",
+                             "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (qEnvironmentVariableIsSet(name))
             environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     }

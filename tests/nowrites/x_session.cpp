@@ -30,44 +30,6 @@ int ignoreXErrors(Display *, XErrorEvent *)
 
 } // namespace
 
-VirtualScreen::~VirtualScreen()
-{
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-}
-
-bool VirtualScreen::start(QSize size, std::chrono::milliseconds timeout, QString *error)
-{
-    // -displayfd: Xvfb takes the first free display number and prints it once
-    // it accepts connections.
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(int(timeout.count()))) {
-        *error = QStringLiteral("cannot start Xvfb: %1").arg(m_server.errorString());
-        return false;
-    }
-    QByteArray number;
-    const QDeadlineTimer deadline(timeout);
-    while (!number.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-        m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        number += m_server.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        *error = QStringLiteral("Xvfb did not come up: %1").arg(QString::fromLocal8Bit(m_server.readAllStandardError()));
-        return false;
-    }
-    m_display = u':' + QString::fromLatin1(number.trimmed());
-    return true;
-}
-
 XDriver::XDriver(const QString &display)
     : m_display(display)
 {

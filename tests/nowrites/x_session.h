@@ -1,10 +1,9 @@
 #pragma once
-// Driving a real program's windows on a virtual X server of its own: Xvfb
-// for the screen, xdotool for the mouse and keyboard, Xlib for pictures of
-// windows and for closing them the way a window manager does.
+// Driving a real program's windows on the X server of the test's session
+// (tests/support/x-session.sh): xdotool for the mouse and keyboard, Xlib for
+// pictures of windows and for closing them the way a window manager does.
 
 #include <QImage>
-#include <QProcess>
 #include <QRect>
 #include <QString>
 
@@ -14,25 +13,6 @@
 namespace nowrites {
 
 using XWindow = unsigned long;
-
-class VirtualScreen
-{
-public:
-    VirtualScreen() = default;
-    ~VirtualScreen();
-    VirtualScreen(const VirtualScreen &) = delete;
-    VirtualScreen &operator=(const VirtualScreen &) = delete;
-
-    // Starts Xvfb on a display number it finds free itself; false with
-    // `error` set when it does not come up within `timeout`.
-    bool start(QSize size, std::chrono::milliseconds timeout, QString *error);
-    // ":N"
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 class XDriver
 {
