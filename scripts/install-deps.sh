@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-webengine-dev qt6-speech-dev qt6-speech-speechd-plugin libgl-dev
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev sqlcipher libopencc-dev libopencc-data unicode-data libbz2-dev
   fonts-noto-cjk speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   xvfb xauth imagemagick xdotool libx11-dev libxcb1-dev
   nodejs npm openssl ca-certificates
