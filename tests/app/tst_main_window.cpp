@@ -654,7 +654,8 @@ void MainWindowTest::tuneMenuHasItsItemsInOrder()
     QStringList expected;
     for (const QString &tune : collection::browseTunes())
         expected << tune << QStringLiteral("-");
-    expected << QStringLiteral("浏览全部");
+    // Every other tune is one item further, in its own panel.
+    expected << QStringLiteral("浏览全部") << QStringLiteral("更多词牌…");
     QCOMPARE(captions, expected);
 }
 
