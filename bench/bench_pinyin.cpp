@@ -126,6 +126,10 @@ int main(int argc, char **argv)
     };
 
     int rows = 0;
+    // The program's very first search pays for the list's fonts and glyphs,
+    // whatever its kind: one literal search of each field goes first.
+    for (const Search &warm : {pairs[0].first, pairs[4].first})
+        std::printf("first literal search %-20s %8.2f ms\n", warm.name, msOf(window, warm, &rows));
     for (const Search &first : {pairs[0].second, pairs[5].second}) {
         const double ms = msOf(window, first, &rows);
         std::printf("first search %-28s %8.2f ms (loads its data)\n", first.name, ms);

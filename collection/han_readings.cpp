@@ -59,6 +59,7 @@ constexpr int kTrailCount = 0xFE - 0x40 + 1;
 void HanReadings::indexGbk()
 {
     m_gbkIndex.assign(std::size_t(kLeadCount) * kTrailCount, 0);
+    m_gbkFirstLetters.assign(m_gbkIndex.size(), 0);
     QStringDecoder decoder("GB18030");
     char pair[2];
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
@@ -68,11 +69,36 @@ void HanReadings::indexGbk()
             pair[0] = char(lead);
             pair[1] = char(trail);
             const QString decoded = decoder.decode(QByteArrayView(pair, 2));
-            if (decoded.size() == 1)
-                m_gbkIndex[std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40)] =
-                    m_index[decoded.front().unicode()];
+            if (decoded.size() == 1) {
+                const std::size_t at = std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40);
+                m_gbkIndex[at] = m_index[decoded.front().unicode()];
+                m_gbkFirstLetters[at] = firstLetters(entry(m_gbkIndex[at]));
+            }
         }
     }
+}
+
+std::uint32_t HanReadings::firstLetters(std::span<const std::uint16_t> packed) const
+{
+    std::uint32_t letters = 0;
+    for (const std::uint16_t reading : packed) {
+        const char first = m_syllables[unpack(reading).syllable].front();
+        if (first >= 'a' && first <= 'z')
+            letters |= 1u << (first - 'a');
+    }
+    return letters;
+}
+
+std::uint32_t HanReadings::firstLettersGbk(QByteArrayView bytes, qsizetype pos, int length) const
+{
+    if (length == 2) {
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
+        if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE)
+            return m_gbkFirstLetters[std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40)];
+        return 0;
+    }
+    return firstLetters(packedReadingsGbk(bytes, pos, length));
 }
 
 std::span<const std::uint16_t> HanReadings::packedReadingsGbk(QByteArrayView bytes, qsizetype pos, int length) const

@@ -38,6 +38,9 @@ public:
     }
     // Readings of the GBK/GB18030 character of `length` bytes at bytes[pos].
     std::span<const std::uint16_t> packedReadingsGbk(QByteArrayView bytes, qsizetype pos, int length) const;
+    // The first letters of those readings, bit (letter - 'a') each: a scan
+    // passes over characters that cannot begin a match with one look.
+    std::uint32_t firstLettersGbk(QByteArrayView bytes, qsizetype pos, int length) const;
     const QByteArray &syllable(std::uint16_t index) const { return m_syllables[index]; }
     std::vector<HanReading> readings(char16_t c) const;
 
@@ -47,12 +50,14 @@ private:
         return {m_readings.data() + (packed >> 5), packed & 31u};
     }
     void indexGbk();
+    std::uint32_t firstLetters(std::span<const std::uint16_t> packed) const;
 
     // Per code unit: offset into m_readings << 5 | count.
     std::vector<std::uint32_t> m_index;
     // The same per two-byte GBK code, (lead - 0x81) * 191 + (trail - 0x40), so
     // that stored text is matched without decoding it.
     std::vector<std::uint32_t> m_gbkIndex;
+    std::vector<std::uint32_t> m_gbkFirstLetters;
     std::vector<std::uint16_t> m_readings;
     std::vector<QByteArray> m_syllables;
 };

@@ -94,6 +94,10 @@ void PinyinQuery::step(const std::vector<int> &from, std::span<const std::uint16
     const int n = int(m_parsed.size());
     // Where a piece ending before unit q leaves the query: q itself when a
     // letter follows, q + 1 after a fitting tone digit, or the end.
+    const auto add = [&to](int q) {
+        if (std::find(to.begin(), to.end(), q) == to.end())
+            to.push_back(q);
+    };
     const auto reach = [&](int q, int tone, bool mayTakeDigit) {
         if (q == n) {
             finished = true;
@@ -101,7 +105,7 @@ void PinyinQuery::step(const std::vector<int> &from, std::span<const std::uint16
         }
         const Unit &next = m_parsed[q];
         if (next.letter) {
-            to.push_back(q);
+            add(q);
             return;
         }
         if (!mayTakeDigit || next.separatedBefore || !(next.tone == tone || (next.tone == 5 && tone == 0)))
@@ -109,7 +113,7 @@ void PinyinQuery::step(const std::vector<int> &from, std::span<const std::uint16
         if (q + 1 == n)
             finished = true;
         else if (m_parsed[q + 1].letter)
-            to.push_back(q + 1);
+            add(q + 1);
     };
 
     for (const std::uint16_t packed : characterReadings) {
@@ -141,8 +145,6 @@ void PinyinQuery::step(const std::vector<int> &from, std::span<const std::uint16
             }
         }
     }
-    std::sort(to.begin(), to.end());
-    to.erase(std::unique(to.begin(), to.end()), to.end());
 }
 
 bool PinyinQuery::matches(QStringView text, const HanReadings &readings) const
@@ -164,10 +166,22 @@ bool PinyinQuery::matchesGbk(QByteArrayView text, const HanReadings &readings) c
     // Two bytes a character at most, except for the rare four-byte ones.
     if (m_letters > kLongestSyllable * text.size())
         return false;
-    std::vector<int> current;
-    std::vector<int> next;
+    // Called for every row of a search: the buffers are kept between calls.
+    thread_local std::vector<int> current;
+    thread_local std::vector<int> next;
+    current.clear();
+    const char first = m_parsed.front().letter;
+    if (!first)
+        return false;
+    const std::uint32_t firstBit = 1u << (first - 'a');
     for (qsizetype pos = 0; pos < text.size();) {
         const int length = gbk::charLength(text, pos);
+        // With no match under way, a character none of whose readings begins
+        // with the query's first letter cannot start one.
+        if (current.empty() && !(readings.firstLettersGbk(text, pos, length) & firstBit)) {
+            pos += length;
+            continue;
+        }
         if (advance(current, next, readings.packedReadingsGbk(text, pos, length), readings))
             return true;
         pos += length;
@@ -179,8 +193,8 @@ bool PinyinQuery::advance(std::vector<int> &current, std::vector<int> &next,
                           std::span<const std::uint16_t> characterReadings, const HanReadings &readings) const
 {
     // A match may begin at every character.
-    if (current.empty() || current.front() != 0)
-        current.insert(current.begin(), 0);
+    if (std::find(current.begin(), current.end(), 0) == current.end())
+        current.push_back(0);
     next.clear();
     bool finished = false;
     step(current, characterReadings, readings, next, finished);
