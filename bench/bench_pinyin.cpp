@@ -13,11 +13,14 @@
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "collection/poem_list_query.h"
-#include "ui_tangshi.h"
+#include "base/process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 
 #include <algorithm>
@@ -37,10 +40,10 @@ struct Search
 double msOf(Tftangshi &window, const Search &search, int *rows)
 {
     window.findChild<QRadioButton *>(QLatin1String(search.field))->setChecked(true);
-    window.form().eso->setText(search.typed);
+    window.findChild<QLineEdit *>(QStringLiteral("eso"))->setText(search.typed);
     QElapsedTimer clock;
     clock.start();
-    window.form().Button1->click();
+    window.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     // Rows shown: the view has asked for what it shows.
     QCoreApplication::processEvents();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
@@ -71,6 +74,7 @@ qint64 peakKiB()
 // peak resident memory in KiB.
 int memoryChild(const char *mode, int argc, char **argv)
 {
+    prepareProcess();
     VennaliApplication app(argc, argv);
     Tftangshi window;
     window.show();
@@ -106,6 +110,7 @@ int main(int argc, char **argv)
         return memoryChild(argv[2], argc, argv);
 
     const int samples = argc >= 2 ? std::max(5, std::atoi(argv[1])) : 31;
+    prepareProcess();
     VennaliApplication app(argc, argv);
     if (!QFile::exists(QStringLiteral("songci.idb")))
         QDir::setCurrent(QStringLiteral(VENNALI_DEFAULT_RUN_DIR));
