@@ -122,6 +122,9 @@ int main(int argc, char **argv)
     // Each pair: the baseline (literal search of that field) first.
     const std::vector<std::pair<Search, Search>> pairs{
         {{"title 清平乐", "r1", QStringLiteral("清平乐")}, {"title qingpingyue", "r1", QStringLiteral("qingpingyue")}},
+        // Latin text that is not pinyin: today's literal search of the same letters.
+        {{"title qingpingyue! (literal)", "r1", QStringLiteral("qingpingyue!")},
+         {"title qingpingyue", "r1", QStringLiteral("qingpingyue")}},
         {{"title 明月", "r1", QStringLiteral("明月")}, {"title mingyue", "r1", QStringLiteral("mingyue")}},
         {{"title 水调歌头", "r1", QStringLiteral("水调歌头")}, {"title sdgt", "r1", QStringLiteral("sdgt")}},
         {{"title 清平乐", "r1", QStringLiteral("清平乐")}, {"title q (every title, one letter)", "r1", QStringLiteral("q")}},
@@ -133,9 +136,9 @@ int main(int argc, char **argv)
     int rows = 0;
     // The program's very first search pays for the list's fonts and glyphs,
     // whatever its kind: one literal search of each field goes first.
-    for (const Search &warm : {pairs[0].first, pairs[4].first})
+    for (const Search &warm : {pairs[0].first, pairs[5].first})
         std::printf("first literal search %-20s %8.2f ms\n", warm.name, msOf(window, warm, &rows));
-    for (const Search &first : {pairs[0].second, pairs[5].second}) {
+    for (const Search &first : {pairs[0].second, pairs[6].second}) {
         const double ms = msOf(window, first, &rows);
         std::printf("first search %-28s %8.2f ms (loads its data)\n", first.name, ms);
     }

@@ -43,14 +43,7 @@ const std::vector<fixture::Poem> &poems()
     return all;
 }
 
-QList<int> idsOf(const collection::PoemListQuery &query)
-{
-    QList<int> ids;
-    for (int row = 0; row < query.rowCount(); ++row)
-        ids.append(query.idAt(row).toInt());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+using support::idsOf;
 
 // The texts of the pane shown in red, in order.
 QStringList redTexts(const QTextDocument &document)

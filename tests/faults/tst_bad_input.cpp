@@ -74,14 +74,7 @@ QList<int> expectedIds(const QString &field, const QString &term)
     return ids;
 }
 
-QList<int> idsOf(const collection::PoemListQuery &query)
-{
-    QList<int> ids;
-    for (int row = 0; row < query.rowCount(); ++row)
-        ids.append(query.idAt(row).toInt());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+using support::idsOf;
 
 // Positions of the pane's text that are shown in red.
 QList<int> redPositions(const QTextDocument &document)
