@@ -4,6 +4,7 @@
 #include "base/accessibility.h"
 #include "app/instructions_file.h"
 #include "app/keyboard_access.h"
+#include "app/tune_panel.h"
 #include "app/vennali_application.h"
 #include "base/web_endpoints.h"
 #include "collection/collection_file.h"
@@ -12,6 +13,7 @@
 #include "promo/open_link.h"
 #include "promo/zhua.h"
 #include "reader/pane_clipboard.h"
+#include "reader/pane_zoom.h"
 #include "reader/poem_text.h"
 #include "reader/speech_qt_engine.h"
 #include "reader/term_highlighter.h"
@@ -58,6 +60,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     ui->DBGridEh1->setModel(&q1);
 
     createMenus();
+    paneZoom = new reader::PaneZoom(*ui->rc, *this);
 
     // Loading the window opens the collection and the list of all poems (or
     // takes them from where they were opened meanwhile).
@@ -93,7 +96,7 @@ void Tftangshi::createMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addActions({ui->N1, ui->N9, ui->N2, ui->N10, ui->N3, ui->N15, ui->N4, ui->N14,
                             ui->N5, ui->N13, ui->N6, ui->N12, ui->N7, ui->N11, ui->N8, ui->N25,
-                            ui->N26, ui->N18, ui->N16});
+                            ui->N26, ui->N18, ui->N16, ui->N27});
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -107,6 +110,7 @@ void Tftangshi::connectControls()
     connect(ui->Button2, &QPushButton::clicked, this, guarded(this, &Tftangshi::Button2Click));
     connect(ui->Button3, &QPushButton::clicked, this, guarded(this, &Tftangshi::Button3Click));
     connect(ui->N16, &QAction::triggered, this, guarded(this, &Tftangshi::N16Click));
+    connect(ui->N27, &QAction::triggered, this, guarded(this, &Tftangshi::N27Click));
     for (QAction *tune : {ui->N1, ui->N2, ui->N3, ui->N4, ui->N5, ui->N6, ui->N7, ui->N8, ui->N26}) {
         connect(tune, &QAction::triggered, this, guarded([this, tune] { showTune(tune->text()); }));
     }
@@ -252,6 +256,17 @@ void Tftangshi::showPoemOfCurrentRow()
     ui->rc->setPlainText(text);
     if (!HighlightTerm.isEmpty())
         RearchAndReplace(HighlightTerm, HighlightTerm);
+    QStringList more = MoreHighlightTerms;
+    if (HighlightReading)
+        more << HighlightReading->matchedTexts(q2.field(HighlightReadingInAuthor ? "zz" : "title"));
+    for (const QString &term : std::as_const(more))
+        RearchAndReplace(term, term);
+}
+
+void Tftangshi::clearMoreHighlights()
+{
+    MoreHighlightTerms.clear();
+    HighlightReading.reset();
 }
 
 void Tftangshi::Button1Click()
@@ -269,6 +284,9 @@ void Tftangshi::Button1Click()
         return;
     }
     HighlightTerm = search.highlightTerm;
+    MoreHighlightTerms = search.moreTerms;
+    HighlightReading = search.reading;
+    HighlightReadingInAuthor = field == collection::SearchField::Author;
     showxx(*search.statement);
 }
 
@@ -285,6 +303,7 @@ void Tftangshi::Button2Click()
 void Tftangshi::Button3Click()
 {
     HighlightTerm.clear();
+    clearMoreHighlights();
     showxx(collection::allPoemsStatement());
 }
 
@@ -293,9 +312,26 @@ void Tftangshi::N16Click()
     ui->Button3->click();
 }
 
+TunePanel *Tftangshi::tuneIndexPanel() const
+{
+    return tunePanel;
+}
+
+void Tftangshi::N27Click()
+{
+    if (!tunePanel) {
+        tunePanel = new TunePanel(collection::readTuneCounts(*c1), this);
+        connect(tunePanel, &TunePanel::tuneChosen, this,
+                guarded([this](const QString &tune) { showTune(tune); }));
+    }
+    // Where the tune menu was, as the panel continues it.
+    tunePanel->popUpAt(PopupMenu1->pos().isNull() ? QCursor::pos() : PopupMenu1->pos());
+}
+
 void Tftangshi::showTune(const QString &tune)
 {
     HighlightTerm = tune;
+    clearMoreHighlights();
     showxx(collection::tuneStatement(tune));
 }
 

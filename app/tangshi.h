@@ -4,6 +4,7 @@
 
 #include "collection/collection_file.h"
 #include "collection/collection_opening.h"
+#include "collection/pinyin_match.h"
 #include "collection/poem_list_query.h"
 #include "collection/sqlite_connection.h"
 #include "reader/background_read_aloud.h"
@@ -17,11 +18,16 @@
 
 class QDialog;
 class QLabel;
+class TunePanel;
 class TForm3;
 class Tfz;
 class QMenu;
 class QWindow;
 class QModelIndex;
+
+namespace reader {
+class PaneZoom;
+}
 
 namespace Ui {
 class Tftangshi;
@@ -47,12 +53,19 @@ public:
 
     // The term shown poems are coloured with; empty for none.
     QString HighlightTerm;
+    // Coloured as well: a search text as typed when conversion to simplified
+    // changed it, and the characters of a poem's title or author that match a
+    // pinyin search. Every list command sets or clears them with HighlightTerm.
+    QStringList MoreHighlightTerms;
+    std::optional<collection::PinyinQuery> HighlightReading;
+    bool HighlightReadingInAuthor = false;
 
     collection::PoemListQuery &listQuery() { return q1; }
     QMenu *tuneMenu() const { return PopupMenu1; }
     QMenu *paneMenu() const { return PopupMenu2; }
     // The status-bar label the link rotator cycles its captions through.
     QLabel *linkLabel() const;
+    TunePanel *tuneIndexPanel() const;
 
     // Activating the main window again after one of these windows of the
     // program resets the reading pane; switching applications does not.
@@ -75,6 +88,7 @@ public:
     void Button2Click();
     void Button3Click();
     void N16Click();
+    void N27Click();
     void Label6Click();
     void Label5Click();
     void Label15Click();
@@ -99,6 +113,7 @@ private:
     void connectControls();
     void showTune(const QString &tune);
     void showPoemOfCurrentRow();
+    void clearMoreHighlights();
     void onFocusWindowChanged(QWindow *focusWindow);
     void activateFromProgramWindow();
     void warn(const QString &message);
@@ -109,6 +124,9 @@ private:
     collection::PoemDetailQuery q2;
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
+    reader::PaneZoom *paneZoom = nullptr;
+    // "更多词牌…", made when first opened: reading the tunes is no part of start-up.
+    QPointer<TunePanel> tunePanel;
     // Speech runs on a thread of its own: a slow or stuck speech service never
     // holds up the window.
     reader::BackgroundReadAloud spvoice1;

@@ -44,6 +44,25 @@ PoemStatement searchStatement(SearchField field, const QString &term)
                 {containsPattern(term)});
 }
 
+PoemStatement searchAnyStatement(SearchField field, const QStringList &terms,
+                                 const QByteArray &normalizedPinyin)
+{
+    Q_ASSERT(!terms.isEmpty());
+    PoemStatement statement = searchStatement(field, terms.front());
+    if (terms.size() == 1 && normalizedPinyin.isEmpty())
+        return statement;
+    const QByteArray column = field == SearchField::Title ? "title" : field == SearchField::Author ? "zz" : "nr";
+    for (qsizetype i = 1; i < terms.size(); ++i) {
+        statement.sql += " or " + column + " like ?";
+        statement.params.push_back(containsPattern(terms.at(i)));
+    }
+    if (!normalizedPinyin.isEmpty() && field != SearchField::Text) {
+        statement.sql += " or reading_like(" + column + ", ?)";
+        statement.params.push_back(normalizedPinyin);
+    }
+    return statement;
+}
+
 PoemStatement tuneStatement(const QString &tune)
 {
     return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where sort=?"),

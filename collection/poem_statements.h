@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -28,6 +29,12 @@ PoemStatement initialListStatement();
 // "刷新全部": the same poems, spelled as the refresh command spells it.
 PoemStatement allPoemsStatement();
 PoemStatement searchStatement(SearchField field, const QString &term);
+// The rows whose field holds any of the terms (the first is the one above)
+// or, when normalizedPinyin is not empty, sounds like that pinyin query
+// (PinyinQuery::normalized(); titles and authors only), in the database's
+// order. With one term and no pinyin it is searchStatement(field, term).
+PoemStatement searchAnyStatement(SearchField field, const QStringList &terms,
+                                 const QByteArray &normalizedPinyin = {});
 PoemStatement tuneStatement(const QString &tune);
 // The detail lookup of one poem by the id shown in the list.
 PoemStatement poemByIdStatement(const QString &id);

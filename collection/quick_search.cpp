@@ -1,6 +1,7 @@
 #include "collection/quick_search.h"
 
 #include "base/gbk_text.h"
+#include "collection/traditional_text.h"
 
 namespace collection {
 
@@ -18,8 +19,16 @@ QuickSearch quickSearch(const QString &typed, SearchField field)
         result.warning = kShortTextSearchWarning;
         return result;
     }
-    result.statement = searchStatement(field, term);
-    result.highlightTerm = term;
+    const QString simplified = toSimplified(term);
+    result.highlightTerm = simplified;
+    if (simplified != term)
+        result.moreTerms << term;
+    // Reading search is for titles and authors; over whole bodies it would
+    // find too much to help.
+    if (field != SearchField::Text)
+        result.reading = PinyinQuery::parse(term);
+    result.statement = searchAnyStatement(field, QStringList{simplified} + result.moreTerms,
+                                          result.reading ? result.reading->normalized() : QByteArray());
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "collection/sqlite_connection.h"
 
 #include "collection/gbk_like.h"
+#include "collection/reading_search.h"
 
 #include <QFileInfo>
 
@@ -167,6 +168,7 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
     sqlite3_exec(raw, "pragma cache_size=-65536", nullptr, nullptr, nullptr);
 
     installGbkLike(raw);
+    installReadingLike(raw);
 }
 
 SqliteStatement SqliteConnection::prepare(QByteArrayView sql) const

@@ -46,14 +46,7 @@ const std::vector<fixture::Poem> &poems()
     return all;
 }
 
-QList<int> idsOf(const collection::PoemListQuery &query)
-{
-    QList<int> ids;
-    for (int row = 0; row < query.rowCount(); ++row)
-        ids.append(query.idAt(row).toInt());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+using support::idsOf;
 
 // The [start, end) ranges of the pane's text that are shown in red.
 QList<QPair<int, int>> redRanges(const QTextDocument &document)
@@ -654,7 +647,8 @@ void MainWindowTest::tuneMenuHasItsItemsInOrder()
     QStringList expected;
     for (const QString &tune : collection::browseTunes())
         expected << tune << QStringLiteral("-");
-    expected << QStringLiteral("浏览全部");
+    // Every other tune is one item further, in its own panel.
+    expected << QStringLiteral("浏览全部") << QStringLiteral("更多词牌…");
     QCOMPARE(captions, expected);
 }
 

@@ -10,6 +10,7 @@
 #include "app/instructions_file.h"
 #include "base/gbk_text.h"
 #include "collection/quick_search.h"
+#include "collection/traditional_text.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -73,14 +74,7 @@ QList<int> expectedIds(const QString &field, const QString &term)
     return ids;
 }
 
-QList<int> idsOf(const collection::PoemListQuery &query)
-{
-    QList<int> ids;
-    for (int row = 0; row < query.rowCount(); ++row)
-        ids.append(query.idAt(row).toInt());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+using support::idsOf;
 
 // Positions of the pane's text that are shown in red.
 QList<int> redPositions(const QTextDocument &document)
@@ -262,9 +256,17 @@ void BadInputTest::searchText()
         return;
     }
     const QString term = trimmed(typed);
+    // A traditional character (癬) is searched as typed and as simplified (癣).
+    const QString simplified = collection::toSimplified(term);
+    QList<int> expected = expectedIds(field, term);
+    if (simplified != term) {
+        expected += expectedIds(field, simplified);
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    }
     QCOMPARE(m_fixture.messages().warnings(), QStringList());
-    QCOMPARE(idsOf(window().listQuery()), expectedIds(field, term));
-    QCOMPARE(window().HighlightTerm, term);
+    QCOMPARE(idsOf(window().listQuery()), expected);
+    QCOMPARE(window().HighlightTerm, simplified);
 
     // Showing what was found colours the term where it occurs as typed.
     if (window().listQuery().rowCount() == 0)
@@ -277,7 +279,12 @@ void BadInputTest::searchText()
     }
     const QTextDocument &document = *ui.rc->document();
     QVERIFY(document.toPlainText().contains(poems()[std::size_t(id) - 1].author, Qt::CaseInsensitive));
-    QCOMPARE(redPositions(document), occurrencePositions(document.toPlainText(), term));
+    QList<int> red = occurrencePositions(document.toPlainText(), term);
+    if (simplified != term) {
+        red += occurrencePositions(document.toPlainText(), simplified);
+        std::sort(red.begin(), red.end());
+    }
+    QCOMPARE(redPositions(document), red);
 }
 
 void BadInputTest::clicksOnAnEmptyList()

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include <algorithm>
+
 #include <QDir>
 
 namespace support {
@@ -84,6 +86,15 @@ void MainWindowFixture::showRow(int row)
 {
     ui().DBGridEh1->setCurrentIndex(window().listQuery().index(row, 1));
     window().DBGridEh1CellClick(ui().DBGridEh1->currentIndex());
+}
+
+QList<int> idsOf(const collection::PoemListQuery &query)
+{
+    QList<int> ids;
+    for (int row = 0; row < query.rowCount(); ++row)
+        ids.append(query.idAt(row).toInt());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace support

@@ -88,6 +88,9 @@ private:
     std::optional<MainWindowControls> m_controls;
 };
 
+// The ids of the list's rows, in ascending order.
+QList<int> idsOf(const collection::PoemListQuery &query);
+
 } // namespace support
 
 // The test's main(): the process and the application object as the program

@@ -1,0 +1,269 @@
+// The pinyin matcher, on a small reading table so that every case states its
+// own readings, and on the real Unihan table for the titles readers type.
+
+#include "base/gbk_text.h"
+#include "collection/han_readings.h"
+#include "collection/pinyin_match.h"
+
+#include <QtTest>
+
+using collection::HanReadings;
+using collection::PinyinQuery;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const HanReadings &smallTable()
+{
+    static const HanReadings table(
+        "6E05 qing1\n"          // 清
+        "5E73 ping2\n"          // 平
+        "4E50 le4 yue4\n"       // 乐
+        "957F zhang3 chang2\n"  // 长
+        "76F8 xiang1 xiang4\n"  // 相
+        "601D si1\n"            // 思
+        "6C34 shui3\n"          // 水
+        "8C03 diao4 tiao2\n"    // 调
+        "6B4C ge1\n"            // 歌
+        "5934 tou2 tou0\n"      // 头
+        "82CF su1\n"            // 苏
+        "8F7C shi4\n"           // 轼
+        "5973 nv3 ru3\n"        // 女
+        "660E ming2\n"          // 明
+        "6708 yue4\n"           // 月
+        "897F xi1\n"            // 西
+        "5B89 an1\n"            // 安
+        "5148 xian1\n"          // 先
+        "bad line\n"
+        "4E00 yi9\n");          // 一, with a tone that does not exist: no reading
+    return table;
+}
+
+} // namespace
+
+class TestPinyinMatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void matches_data();
+    void matches();
+    void matchedRuns_data();
+    void matchedRuns();
+    void unihan_data();
+    void unihan();
+    void longQueryMatchesNoShortText();
+};
+
+void TestPinyinMatch::parse_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("isPinyin");
+    QTest::addColumn<QByteArray>("normalized");
+
+    QTest::newRow("letters") << u"sushi"_s << true << "sushi"_ba;
+    QTest::newRow("capitals") << u"SuShi"_s << true << "sushi"_ba;
+    QTest::newRow("blank") << u"su shi"_s << true << "su'shi"_ba;
+    QTest::newRow("apostrophes and blanks") << u"xi' 'an"_s << true << "xi'an"_ba;
+    QTest::newRow("curly apostrophe") << u"xi\u2019an"_s << true << "xi'an"_ba;
+    QTest::newRow("leading and trailing separators") << u"' su '"_s << true << "su"_ba;
+    QTest::newRow("tone digits") << u"qing1ping2yue4"_s << true << "qing1ping2yue4"_ba;
+    QTest::newRow("neutral tone digit") << u"tou5"_s << true << "tou5"_ba;
+    QTest::newRow("tone marks") << u"qīngpíngyuè"_s << true << "qiAngpiBngyueD"_ba;
+    QTest::newRow("capital tone mark") << u"Ǖ"_s << true << "vA"_ba;
+    QTest::newRow("u umlaut") << u"lü"_s << true << "lv"_ba;
+    QTest::newRow("u colon") << u"lu:"_s << true << "lv"_ba;
+    QTest::newRow("v") << u"LV"_s << true << "lv"_ba;
+    QTest::newRow("u umlaut with tone") << u"nǚ"_s << true << "nvC"_ba;
+    QTest::newRow("empty") << QString() << false << QByteArray();
+    QTest::newRow("blanks and apostrophes only") << u" ' ''  "_s << false << QByteArray();
+    QTest::newRow("tone digits only") << u"1234"_s << false << QByteArray();
+    QTest::newRow("digit 6") << u"qing6"_s << false << QByteArray();
+    QTest::newRow("digit 0") << u"qing0"_s << false << QByteArray();
+    QTest::newRow("mixed with Han") << u"苏shi"_s << false << QByteArray();
+    QTest::newRow("Han only") << u"苏轼"_s << false << QByteArray();
+    QTest::newRow("colon without u") << u"a:"_s << false << QByteArray();
+    QTest::newRow("percent") << u"su%"_s << false << QByteArray();
+    QTest::newRow("ideographic space") << u"su\u3000shi"_s << false << QByteArray();
+    QTest::newRow("full-width letters") << u"ｓｕ"_s << false << QByteArray();
+    QTest::newRow("mark without letter") << u"\u0301a"_s << false << QByteArray();
+}
+
+void TestPinyinMatch::parse()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, isPinyin);
+    QFETCH(QByteArray, normalized);
+
+    const std::optional<PinyinQuery> query = PinyinQuery::parse(typed);
+    QCOMPARE(query.has_value(), isPinyin);
+    if (!query)
+        return;
+    QCOMPARE(query->normalized(), normalized);
+    const std::optional<PinyinQuery> again = PinyinQuery::fromNormalized(query->normalized());
+    QVERIFY(again);
+    QCOMPARE(again->normalized(), normalized);
+}
+
+void TestPinyinMatch::matches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("expected");
+
+    const QString qpl = u"清平乐"_s;
+    QTest::newRow("whole syllables") << qpl << u"qingpingyue"_s << true;
+    QTest::newRow("other reading") << qpl << u"qingpingle"_s << true;
+    QTest::newRow("capitals") << qpl << u"QingPingYue"_s << true;
+    QTest::newRow("tone digits") << qpl << u"qing1ping2yue4"_s << true;
+    QTest::newRow("tone digits other reading") << qpl << u"qing1ping2le4"_s << true;
+    QTest::newRow("tone marks") << qpl << u"qīngpíngyuè"_s << true;
+    QTest::newRow("some tones") << qpl << u"qingping2yue"_s << true;
+    QTest::newRow("wrong tone digit") << qpl << u"qing2pingyue"_s << false;
+    QTest::newRow("wrong tone mark") << qpl << u"qíngpingyue"_s << false;
+    QTest::newRow("tone digit after initial") << qpl << u"q1pingyue"_s << false;
+    QTest::newRow("initials") << qpl << u"qpy"_s << true;
+    QTest::newRow("initials other reading") << qpl << u"qpl"_s << true;
+    QTest::newRow("stops inside last syllable") << qpl << u"qingpi"_s << true;
+    QTest::newRow("stops inside after initial") << qpl << u"qpin"_s << true;
+    QTest::newRow("blanks") << qpl << u"qing ping yue"_s << true;
+    QTest::newRow("apostrophes") << qpl << u"qing'ping'yue"_s << true;
+    QTest::newRow("separator inside a syllable") << qpl << u"qi ng"_s << false;
+    QTest::newRow("middle") << qpl << u"pingyue"_s << true;
+    QTest::newRow("last only") << qpl << u"yue"_s << true;
+    QTest::newRow("too long") << qpl << u"qingpingyueming"_s << false;
+    QTest::newRow("nonsense") << qpl << u"xyzzy"_s << false;
+    QTest::newRow("not in order") << qpl << u"pingqing"_s << false;
+    QTest::newRow("letter in the wrong place") << qpl << u"qingbingyue"_s << false;
+    QTest::newRow("digit first") << qpl << u"1qing"_s << false;
+
+    const QString cxs = u"长相思"_s;
+    QTest::newRow("polyphonic first") << cxs << u"changxiangsi"_s << true;
+    QTest::newRow("polyphonic other") << cxs << u"zhangxiangsi"_s << true;
+    QTest::newRow("two-letter initial") << cxs << u"chxs"_s << true;
+    QTest::newRow("one-letter initial of ch") << cxs << u"cxs"_s << true;
+    QTest::newRow("initial z of zhang") << cxs << u"zxs"_s << true;
+
+    const QString sdgt = u"水调歌头"_s;
+    QTest::newRow("four syllables") << sdgt << u"shuidiaogetou"_s << true;
+    QTest::newRow("initials only") << sdgt << u"sdgt"_s << true;
+    QTest::newRow("syllable then initials") << sdgt << u"shuidgt"_s << true;
+    QTest::newRow("sh initial") << sdgt << u"shdgt"_s << true;
+    QTest::newRow("other reading of 调") << sdgt << u"shuitiaogetou"_s << true;
+    QTest::newRow("neutral tone digit") << sdgt << u"shuidiaogetou5"_s << true;
+    QTest::newRow("wrong final tone") << sdgt << u"shuidiaogetou3"_s << false;
+
+    const QString nv = u"女"_s;
+    QTest::newRow("v") << nv << u"nv"_s << true;
+    QTest::newRow("u colon") << nv << u"nu:"_s << true;
+    QTest::newRow("u umlaut") << nv << u"nü"_s << true;
+    QTest::newRow("u umlaut with tone") << nv << u"nǚ"_s << true;
+    QTest::newRow("u is not ü") << nv << u"nu"_s << false;
+    QTest::newRow("wrong tone") << nv << u"nv4"_s << false;
+
+    QTest::newRow("two syllables over two characters") << u"西安"_s << u"xian"_s << true;
+    QTest::newRow("apostrophe splits") << u"西安"_s << u"xi'an"_s << true;
+    QTest::newRow("one syllable") << u"先"_s << u"xian"_s << true;
+    QTest::newRow("apostrophe does not fit one syllable") << u"先"_s << u"xi'an"_s << false;
+
+    QTest::newRow("author") << u"苏轼"_s << u"sushi"_s << true;
+    QTest::newRow("author prefix") << u"苏轼"_s << u"sush"_s << true;
+    QTest::newRow("inside a longer title") << u"水调歌头·明月几时有"_s << u"mingyue"_s << true;
+    QTest::newRow("across a symbol") << u"歌·明"_s << u"geming"_s << false;
+    QTest::newRow("character without readings") << u"一"_s << u"yi"_s << false;
+    QTest::newRow("Latin in the text has no reading") << u"ab"_s << u"ab"_s << false;
+    QTest::newRow("empty text") << QString() << u"a"_s << false;
+}
+
+void TestPinyinMatch::matches()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(bool, expected);
+
+    const std::optional<PinyinQuery> query = PinyinQuery::parse(typed);
+    QVERIFY(query);
+    QCOMPARE(query->matches(text, smallTable()), expected);
+    // Stored text is GBK; it must match the same.
+    QCOMPARE(query->matchesGbk(gbk::encode(text), smallTable()), expected);
+    QCOMPARE(!query->matchedRuns(text, smallTable()).empty(), expected);
+}
+
+void TestPinyinMatch::matchedRuns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("runs");
+
+    QTest::newRow("two places") << u"清平乐·明月清"_s << u"qing"_s << QStringList{u"清"_s, u"清"_s};
+    QTest::newRow("middle") << u"清平乐·明月清"_s << u"mingyue"_s << QStringList{u"明月"_s};
+    QTest::newRow("whole") << u"清平乐"_s << u"qingpingle"_s << QStringList{u"清平乐"_s};
+    QTest::newRow("overlapping matches merge") << u"清清清"_s << u"qingqing"_s << QStringList{u"清清清"_s};
+    QTest::newRow("prefix") << u"苏轼"_s << u"su sh"_s << QStringList{u"苏轼"_s};
+    QTest::newRow("none") << u"苏轼"_s << u"ming"_s << QStringList{};
+}
+
+void TestPinyinMatch::matchedRuns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, runs);
+
+    const std::optional<PinyinQuery> query = PinyinQuery::parse(typed);
+    QVERIFY(query);
+    QStringList found;
+    for (const auto &[start, length] : query->matchedRuns(text, smallTable()))
+        found << text.mid(start, length);
+    QCOMPARE(found, runs);
+}
+
+void TestPinyinMatch::unihan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("清平乐 yue") << u"清平乐"_s << u"qingpingyue"_s << true;
+    QTest::newRow("清平乐 le") << u"清平乐"_s << u"qingpingle"_s << true;
+    QTest::newRow("长相思") << u"长相思"_s << u"changxiangsi"_s << true;
+    QTest::newRow("水调歌头 initials") << u"水调歌头"_s << u"sdgt"_s << true;
+    QTest::newRow("水调歌头 mixed") << u"水调歌头"_s << u"shuidgt"_s << true;
+    QTest::newRow("苏轼") << u"苏轼"_s << u"sushi"_s << true;
+    QTest::newRow("菩萨蛮") << u"菩萨蛮"_s << u"pusa"_s << true;
+    QTest::newRow("绿 lv") << u"绿"_s << u"lv"_s << true;
+    QTest::newRow("绿 lü") << u"绿"_s << u"lǜ"_s << true;
+    QTest::newRow("明月") << u"明月几时有"_s << u"mingyue"_s << true;
+    QTest::newRow("wrong") << u"苏轼"_s << u"xyzzy"_s << false;
+}
+
+void TestPinyinMatch::unihan()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(bool, expected);
+
+    const std::optional<PinyinQuery> query = PinyinQuery::parse(typed);
+    QVERIFY(query);
+    QCOMPARE(query->matches(text), expected);
+    QCOMPARE(query->matchesGbk(gbk::encode(text)), expected);
+}
+
+void TestPinyinMatch::longQueryMatchesNoShortText()
+{
+    // Every character takes one syllable at most, so ten thousand letters
+    // cannot match a text of a thousand characters, even one whose every
+    // character reads "a".
+    const std::optional<PinyinQuery> query = PinyinQuery::parse(QString(10000, u'a'));
+    QVERIFY(query);
+    QVERIFY(!query->matches(QString(1000, u'阿')));
+    QVERIFY(!query->matchesGbk(gbk::encode(QString(1000, u'阿'))));
+    QVERIFY(query->matchedRuns(QString(1000, u'阿')).empty());
+    const std::optional<PinyinQuery> shortQuery = PinyinQuery::parse(QString(10, u'a'));
+    QVERIFY(shortQuery);
+    QVERIFY(shortQuery->matches(QString(1000, u'阿')));
+}
+
+QTEST_GUILESS_MAIN(TestPinyinMatch)
+#include "tst_pinyin_match.moc"
