@@ -35,8 +35,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
 # Found by the library scan, and named because the scan cannot see them.
-for p in libqt6widgets6 libqt6network6 libqt6webenginewidgets6 libqt6texttospeech6 libsqlcipher0 \
-         qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk; do
+for p in libqt6widgets6 libqt6network6 libqt6webenginewidgets6 libqt6texttospeech6 libsqlcipher0 libopencc1.1 \
+         qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk libopencc-data; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 description=$(field Description)
