@@ -19,8 +19,8 @@ TForm3::TForm3(QWidget *parent, const QUrl &statsPage)
     ui->setupUi(this);
     // A fixed dialog frame with the system menu only: no resizing, no
     // minimise, maximise or help buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     connectControls();
     qApp->installEventFilter(this);
     FormCreate(statsPage);

@@ -21,8 +21,7 @@ class TForm3 : public QDialog
 public:
     // Starts loading `statsPage` into the page view right away; showing the
     // dialog later does not load it again.
-    explicit TForm3(QWidget *parent = nullptr,
-                    const QUrl &statsPage = QUrl(web::aboutStatsUrl()));
+    explicit TForm3(QWidget *parent = nullptr, const QUrl &statsPage = QUrl(web::aboutStatsUrl()));
     ~TForm3() override;
 
     static QString introduction();

@@ -13,8 +13,7 @@ const char *const kClickedByKeyboard = "vennaliClickedByKeyboard";
 
 bool isEnter(const QKeyEvent &key)
 {
-    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
-           && !(key.modifiers() & ~Qt::KeypadModifier);
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !(key.modifiers() & ~Qt::KeypadModifier);
 }
 
 class EnterPresses : public QObject

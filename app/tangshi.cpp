@@ -94,9 +94,8 @@ void Tftangshi::createMenus()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({ui->N1, ui->N9, ui->N2, ui->N10, ui->N3, ui->N15, ui->N4, ui->N14,
-                            ui->N5, ui->N13, ui->N6, ui->N12, ui->N7, ui->N11, ui->N8, ui->N25,
-                            ui->N26, ui->N18, ui->N16, ui->N27});
+    PopupMenu1->addActions({ui->N1, ui->N9,  ui->N2, ui->N10, ui->N3, ui->N15, ui->N4,  ui->N14, ui->N5,  ui->N13,
+                            ui->N6, ui->N12, ui->N7, ui->N11, ui->N8, ui->N25, ui->N26, ui->N18, ui->N16, ui->N27});
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -321,8 +320,7 @@ void Tftangshi::N27Click()
 {
     if (!tunePanel) {
         tunePanel = new TunePanel(collection::readTuneCounts(*c1), this);
-        connect(tunePanel, &TunePanel::tuneChosen, this,
-                guarded([this](const QString &tune) { showTune(tune); }));
+        connect(tunePanel, &TunePanel::tuneChosen, this, guarded([this](const QString &tune) { showTune(tune); }));
     }
     // Where the tune menu was, as the panel continues it.
     tunePanel->popUpAt(PopupMenu1->pos().isNull() ? QCursor::pos() : PopupMenu1->pos());

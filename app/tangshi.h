@@ -41,13 +41,11 @@ public:
     // the file cannot be opened or read.
     // The speech engine is made on the first request to read aloud.
     explicit Tftangshi(const QString &databaseFile = collection::kCollectionFileName,
-                       reader::SpeechEngineFactory speech = defaultSpeechEngine(),
-                       QWidget *parent = nullptr);
+                       reader::SpeechEngineFactory speech = defaultSpeechEngine(), QWidget *parent = nullptr);
     // Takes the collection from an opening already under way, once the
     // window's own parts are built; throws its failure.
     explicit Tftangshi(std::future<collection::OpenedCollection> collection,
-                       reader::SpeechEngineFactory speech = defaultSpeechEngine(),
-                       QWidget *parent = nullptr);
+                       reader::SpeechEngineFactory speech = defaultSpeechEngine(), QWidget *parent = nullptr);
     static reader::SpeechEngineFactory defaultSpeechEngine();
     ~Tftangshi() override;
 

@@ -73,7 +73,7 @@ bool isBlankOrControl(Char c)
 {
     return static_cast<unsigned>(c) <= 32u;
 }
-}
+} // namespace
 
 QString trimControls(QStringView text)
 {

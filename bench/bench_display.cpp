@@ -8,11 +8,10 @@
 
 namespace {
 
-const QString kBody = QStringLiteral(
-    "明月几时有？把酒问青天。不知天上宫阙，今夕是何年。\r\n"
-    "我欲乘风归去，又恐琼楼玉宇，高处不胜寒。起舞弄清影，何似在人间。\r\n"
-    "转朱阁，低绮户，照无眠。不应有恨，何事长向别时圆？\r\n"
-    "人有悲欢离合，月有阴晴圆缺，此事古难全。但愿人长久，千里共婵娟。");
+const QString kBody = QStringLiteral("明月几时有？把酒问青天。不知天上宫阙，今夕是何年。\r\n"
+                                     "我欲乘风归去，又恐琼楼玉宇，高处不胜寒。起舞弄清影，何似在人间。\r\n"
+                                     "转朱阁，低绮户，照无眠。不应有恨，何事长向别时圆？\r\n"
+                                     "人有悲欢离合，月有阴晴圆缺，此事古难全。但愿人长久，千里共婵娟。");
 
 } // namespace
 
@@ -30,7 +29,8 @@ void DisplayBenchmark::plainText()
     QTextEdit pane;
     pane.setReadOnly(true);
     const QString text = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
-    QBENCHMARK {
+    QBENCHMARK
+    {
         pane.clear();
         pane.setPlainText(text);
     }
@@ -48,8 +48,10 @@ void DisplayBenchmark::poemWithHighlightedTerm()
     QFETCH(QString, term);
     QTextEdit pane;
     pane.setReadOnly(true);
-    QBENCHMARK {
-        const QString text = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
+    QBENCHMARK
+    {
+        const QString text
+            = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
         pane.clear();
         pane.setPlainText(text);
         reader::replaceAndColour(pane, term, term);

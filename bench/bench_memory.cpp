@@ -130,9 +130,8 @@ void report(const char *moment)
 
 bool pagesSettled(const std::vector<QWebEnginePage *> &pages)
 {
-    return !pages.empty() && std::all_of(pages.begin(), pages.end(), [](QWebEnginePage *page) {
-        return page && !page->isLoading();
-    });
+    return !pages.empty()
+           && std::all_of(pages.begin(), pages.end(), [](QWebEnginePage *page) { return page && !page->isLoading(); });
 }
 
 // After a page finishes, the renderer still paints and settles for a moment.

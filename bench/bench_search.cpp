@@ -72,15 +72,18 @@ void registerSearch(const SqliteConnection &connection, const Search &search)
 {
     for (const Engine engine : {Engine::Ours, Engine::Builtin}) {
         const std::string name = search.name + (engine == Engine::Ours ? "/ours" : "/builtin");
-        benchmark::RegisterBenchmark(name.c_str(), [&connection, search, engine](benchmark::State &state) {
-            useEngine(connection.handle(), engine);
-            readAll(connection, search.sql, search.pattern); // warm the page cache
-            qint64 rows = 0;
-            for (auto _ : state)
-                rows = readAll(connection, search.sql, search.pattern);
-            state.counters["rows"] = double(rows);
-            useEngine(connection.handle(), Engine::Ours);
-        })->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [&connection, search, engine](benchmark::State &state) {
+                                         useEngine(connection.handle(), engine);
+                                         readAll(connection, search.sql, search.pattern); // warm the page cache
+                                         qint64 rows = 0;
+                                         for (auto _ : state)
+                                             rows = readAll(connection, search.sql, search.pattern);
+                                         state.counters["rows"] = double(rows);
+                                         useEngine(connection.handle(), Engine::Ours);
+                                     })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -69,7 +69,7 @@ struct Sample
 {
     double ms = 0;
     double peakMiB = 0;
-    double cpuMs = 0;  // user + system time of the whole process
+    double cpuMs = 0; // user + system time of the whole process
 };
 
 // CPU time of this process's children that have ended and been waited for.
@@ -107,8 +107,7 @@ Sample runChild(const Variant &variant, const char *mode)
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 2)
         fail(QStringLiteral("%1 child %2 printed nothing").arg(variant.label, QString::fromLatin1(mode)));
-    return {double(fields[0].toLongLong() - started) / 1e6, fields[1].toDouble() / 1024.0,
-            childrenCpuMs() - cpuBefore};
+    return {double(fields[0].toLongLong() - started) / 1e6, fields[1].toDouble() / 1024.0, childrenCpuMs() - cpuBefore};
 }
 
 // The command line's list read, until the process has ended.
@@ -151,7 +150,8 @@ int main(int argc, char **argv)
         fail(QStringLiteral("the sqlcipher command line is not installed"));
 
     int runs = 9;
-    std::vector<Variant> variants{{QStringLiteral("this build"), QCoreApplication::applicationFilePath(), QDir::currentPath()}};
+    std::vector<Variant> variants{
+        {QStringLiteral("this build"), QCoreApplication::applicationFilePath(), QDir::currentPath()}};
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         const qsizetype equals = argument.indexOf(u'=');
@@ -221,8 +221,8 @@ int main(int argc, char **argv)
                     cpu / bareCpuMs);
     }
     const double windows = median(windowsMs);
-    std::printf("  program, every window created      %7.1f ms  (%s): %.2f x bare\n", windows,
-                qPrintable(self.label), windows / bare);
+    std::printf("  program, every window created      %7.1f ms  (%s): %.2f x bare\n", windows, qPrintable(self.label),
+                windows / bare);
     std::printf("peak memory at first paint: bare %.1f MiB; program %.1f MiB (%.2f x bare)\n", median(bareMem),
                 median(programMem), median(programMem) / median(bareMem));
     return 0;

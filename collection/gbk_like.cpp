@@ -118,8 +118,8 @@ void GbkLikePattern::chooseRequiredRun()
     qsizetype bestStart = 0, bestLength = 0;
     qsizetype start = 0, length = 0;
     for (const Step &step : m_steps) {
-        const bool exact = step.token == Token::Char
-            && !(step.length == 1 && isAsciiLetter(byteAt(m_literal, step.offset)));
+        const bool exact
+            = step.token == Token::Char && !(step.length == 1 && isAsciiLetter(byteAt(m_literal, step.offset)));
         if (!exact) {
             length = 0;
             continue;
@@ -219,9 +219,9 @@ bool GbkLikePattern::matchGeneral(QByteArrayView text) const
                 continue;
             }
             if (tlen == step.length) {
-                const bool same = tlen == 1
-                    ? lowerAscii(byteAt(text, ti)) == byteAt(m_literal, step.offset)
-                    : std::memcmp(text.data() + ti, m_literal.constData() + step.offset, size_t(tlen)) == 0;
+                const bool same
+                    = tlen == 1 ? lowerAscii(byteAt(text, ti)) == byteAt(m_literal, step.offset)
+                                : std::memcmp(text.data() + ti, m_literal.constData() + step.offset, size_t(tlen)) == 0;
                 if (same) {
                     ++si;
                     ti += tlen;

@@ -33,8 +33,7 @@ public:
     // escape, when given, must be exactly one whole GBK/GB18030 character
     // (see isSingleCharacter); otherwise the pattern is invalid and matches
     // nothing.
-    explicit GbkLikePattern(QByteArrayView pattern,
-                            std::optional<QByteArrayView> escape = std::nullopt);
+    explicit GbkLikePattern(QByteArrayView pattern, std::optional<QByteArrayView> escape = std::nullopt);
 
     bool isValid() const { return m_shape != Shape::Invalid; }
     bool matches(QByteArrayView text) const;
@@ -46,14 +45,14 @@ public:
 
 private:
     enum class Shape : unsigned char {
-        Invalid,   // bad escape character
-        Never,     // ends in a lone escape
-        Anything,  // only '%'
-        Exact,     // literal
-        Prefix,    // literal%
-        Suffix,    // %literal
-        Contains,  // %literal%
-        General,   // anything with '_' or '%' between literal characters
+        Invalid,  // bad escape character
+        Never,    // ends in a lone escape
+        Anything, // only '%'
+        Exact,    // literal
+        Prefix,   // literal%
+        Suffix,   // %literal
+        Contains, // %literal%
+        General,  // anything with '_' or '%' between literal characters
     };
     enum class Token : unsigned char { Any, One, Char };
     struct Step
@@ -85,8 +84,7 @@ private:
 };
 
 // pattern LIKE text, with the rules of GbkLikePattern.
-bool gbkLike(QByteArrayView pattern, QByteArrayView text,
-             std::optional<QByteArrayView> escape = std::nullopt);
+bool gbkLike(QByteArrayView pattern, QByteArrayView text, std::optional<QByteArrayView> escape = std::nullopt);
 
 // Registers like(X,Y) and like(X,Y,Z) on the connection in place of the
 // built-in ones. NULL operands give NULL; an escape that is not one character

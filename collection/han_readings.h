@@ -32,10 +32,7 @@ public:
 
     // Readings of one UTF-16 code unit; empty for characters without any.
     std::span<const std::uint16_t> packedReadings(char16_t c) const { return entry(m_index[c]); }
-    static HanReading unpack(std::uint16_t packed)
-    {
-        return {std::uint16_t(packed >> 3), std::uint8_t(packed & 7u)};
-    }
+    static HanReading unpack(std::uint16_t packed) { return {std::uint16_t(packed >> 3), std::uint8_t(packed & 7u)}; }
     // Readings of the GBK/GB18030 character of `length` bytes at bytes[pos].
     std::span<const std::uint16_t> packedReadingsGbk(QByteArrayView bytes, qsizetype pos, int length) const;
     // The first letters of those readings, bit (letter - 'a') each: a scan

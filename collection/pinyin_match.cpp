@@ -14,11 +14,16 @@ constexpr int kLongestSyllable = 6;
 char toneOfMark(char16_t mark)
 {
     switch (mark) {
-    case 0x0304: return 1;
-    case 0x0301: return 2;
-    case 0x030C: return 3;
-    case 0x0300: return 4;
-    default: return 0;
+    case 0x0304:
+        return 1;
+    case 0x0301:
+        return 2;
+    case 0x030C:
+        return 3;
+    case 0x0300:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -137,7 +142,7 @@ void PinyinQuery::step(const std::vector<int> &from, std::span<const std::uint16
                 finished = true; // the query stops inside this syllable
             if (same >= 1 && m_parsed[p].tone == 0) {
                 const bool twoLetterInitial = length > 2 && syllable[1] == 'h'
-                    && (syllable[0] == 'z' || syllable[0] == 'c' || syllable[0] == 's');
+                                              && (syllable[0] == 'z' || syllable[0] == 'c' || syllable[0] == 's');
                 if (length > 1)
                     reach(p + 1, reading.tone, false);
                 if (twoLetterInitial && same >= 2 && m_parsed[p + 1].tone == 0)

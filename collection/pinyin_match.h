@@ -42,8 +42,8 @@ public:
     bool matchesGbk(QByteArrayView text, const HanReadings &readings = HanReadings::unihan()) const;
     // Every run of characters of text that some match covers, merged where they
     // touch, as (start, length) in UTF-16 units.
-    std::vector<std::pair<qsizetype, qsizetype>>
-    matchedRuns(QStringView text, const HanReadings &readings = HanReadings::unihan()) const;
+    std::vector<std::pair<qsizetype, qsizetype>> matchedRuns(QStringView text,
+                                                             const HanReadings &readings = HanReadings::unihan()) const;
 
     // The texts of matchedRuns, each once, longest first.
     QStringList matchedTexts(QStringView text, const HanReadings &readings = HanReadings::unihan()) const;
@@ -51,8 +51,8 @@ public:
 private:
     struct Unit
     {
-        char letter = 0;  // 'a'..'z', or 0 for a tone digit
-        char tone = 0;    // digit: 1..5; letter: tone mark it carried (1..4) or 0
+        char letter = 0; // 'a'..'z', or 0 for a tone digit
+        char tone = 0;   // digit: 1..5; letter: tone mark it carried (1..4) or 0
         bool separatedBefore = false;
     };
 
@@ -61,8 +61,8 @@ private:
     void step(const std::vector<int> &from, std::span<const std::uint16_t> characterReadings,
               const HanReadings &readings, std::vector<int> &to, bool &finished) const;
     // Feeds one character to the search for a match anywhere; true when one ends here.
-    bool advance(std::vector<int> &current, std::vector<int> &next,
-                 std::span<const std::uint16_t> characterReadings, const HanReadings &readings) const;
+    bool advance(std::vector<int> &current, std::vector<int> &next, std::span<const std::uint16_t> characterReadings,
+                 const HanReadings &readings) const;
     // Matches starting at text[start]: the index after the last character of
     // the longest match, or -1.
     qsizetype longestMatchFrom(QStringView text, qsizetype start, const HanReadings &readings) const;

@@ -136,7 +136,8 @@ QString PoemDetailQuery::field(QByteArrayView name) const
             return gbk::decode(m_values[i]);
     }
     throw DatabaseError(QStringLiteral("no field named %1 in table shi")
-                            .arg(QString::fromLatin1(name.data(), name.size())).toStdString());
+                            .arg(QString::fromLatin1(name.data(), name.size()))
+                            .toStdString());
 }
 
 } // namespace collection

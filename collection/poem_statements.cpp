@@ -44,8 +44,7 @@ PoemStatement searchStatement(SearchField field, const QString &term)
                 {containsPattern(term)});
 }
 
-PoemStatement searchAnyStatement(SearchField field, const QStringList &terms,
-                                 const QByteArray &normalizedPinyin)
+PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, const QByteArray &normalizedPinyin)
 {
     Q_ASSERT(!terms.isEmpty());
     PoemStatement statement = searchStatement(field, terms.front());
@@ -65,8 +64,7 @@ PoemStatement searchAnyStatement(SearchField field, const QStringList &terms,
 
 PoemStatement tuneStatement(const QString &tune)
 {
-    return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where sort=?"),
-                {gbk::encode(tune)});
+    return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where sort=?"), {gbk::encode(tune)});
 }
 
 PoemStatement poemByIdStatement(const QString &id)

@@ -16,8 +16,8 @@ namespace collection {
 
 struct PoemStatement
 {
-    QByteArray sql;                  // GBK
-    std::vector<BoundValue> params;  // one per '?'
+    QByteArray sql;                 // GBK
+    std::vector<BoundValue> params; // one per '?'
 
     bool operator==(const PoemStatement &) const = default;
 };
@@ -33,8 +33,7 @@ PoemStatement searchStatement(SearchField field, const QString &term);
 // or, when normalizedPinyin is not empty, sounds like that pinyin query
 // (PinyinQuery::normalized(); titles and authors only), in the database's
 // order. With one term and no pinyin it is searchStatement(field, term).
-PoemStatement searchAnyStatement(SearchField field, const QStringList &terms,
-                                 const QByteArray &normalizedPinyin = {});
+PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, const QByteArray &normalizedPinyin = {});
 PoemStatement tuneStatement(const QString &tune);
 // The detail lookup of one poem by the id shown in the list.
 PoemStatement poemByIdStatement(const QString &id);

@@ -52,8 +52,8 @@ void readingLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 void installReadingLike(sqlite3 *db)
 {
-    sqlite3_create_function(db, "reading_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            readingLikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "reading_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, readingLikeFunction,
+                            nullptr, nullptr);
 }
 
 } // namespace collection

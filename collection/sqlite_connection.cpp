@@ -67,8 +67,7 @@ void SqliteStatement::bind(int index, const BoundValue &value)
 {
     int rc = SQLITE_OK;
     if (const auto *text = std::get_if<QByteArray>(&value))
-        rc = sqlite3_bind_text(m_stmt.get(), index, text->constData(), int(text->size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt.get(), index, text->constData(), int(text->size()), SQLITE_TRANSIENT);
     else
         rc = sqlite3_bind_int64(m_stmt.get(), index, std::get<qint64>(value));
     if (rc != SQLITE_OK)

@@ -33,8 +33,7 @@ public:
             return text;
         const QByteArray utf8 = text.toUtf8();
         const std::unique_ptr<char, decltype(&opencc_convert_utf8_free)> converted(
-            opencc_convert_utf8(m_handle, utf8.constData(), std::size_t(utf8.size())),
-            &opencc_convert_utf8_free);
+            opencc_convert_utf8(m_handle, utf8.constData(), std::size_t(utf8.size())), &opencc_convert_utf8_free);
         if (!converted)
             return text;
         return QString::fromUtf8(converted.get());

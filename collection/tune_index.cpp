@@ -29,7 +29,7 @@ bool TuneFilter::accepts(const QString &tune) const
     if (m_typed.isEmpty())
         return true;
     return tune.contains(m_simplified, Qt::CaseInsensitive) || tune.contains(m_typed, Qt::CaseInsensitive)
-        || (m_reading && m_reading->matches(tune));
+           || (m_reading && m_reading->matches(tune));
 }
 
 } // namespace collection

@@ -19,7 +19,10 @@ bool isBlank(QChar c)
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text) : m_text(text) {}
+    explicit Scanner(QStringView text)
+        : m_text(text)
+    {
+    }
 
     QStringList items()
     {

@@ -10,10 +10,9 @@ namespace promo {
 
 namespace {
 
-constexpr const char *kUserAgent =
-    "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0; SLCC2; "
-    ".NET CLR 2.0.50727; .NET CLR 3.5.30729; .NET CLR 3.0.30729; Media Center PC 6.0; "
-    "Tablet PC 2.0; .NET4.0C; .NET4.0E)";
+constexpr const char *kUserAgent = "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0; SLCC2; "
+                                   ".NET CLR 2.0.50727; .NET CLR 3.5.30729; .NET CLR 3.0.30729; Media Center PC 6.0; "
+                                   "Tablet PC 2.0; .NET4.0C; .NET4.0E)";
 
 } // namespace
 
@@ -25,8 +24,7 @@ QNetworkRequest linkListRequest(const QUrl &url)
     request.setRawHeader("User-Agent", kUserAgent);
     // A moved list is an error on the server's side; following it could take
     // us anywhere, so a redirect counts as a failed fetch.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -37,8 +35,8 @@ void configureLinkListClient(QNetworkAccessManager &http)
     http.setCookieJar(new QNetworkCookieJar(&http));
 }
 
-LinkListDownload::LinkListDownload(QNetworkAccessManager &http, const QUrl &url,
-                                   std::chrono::milliseconds timeout, QObject *parent)
+LinkListDownload::LinkListDownload(QNetworkAccessManager &http, const QUrl &url, std::chrono::milliseconds timeout,
+                                   QObject *parent)
     : QObject(parent)
 {
     m_deadline.setSingleShot(true);
@@ -73,8 +71,7 @@ void LinkListDownload::dataArrived()
         return;
     m_body += m_reply->readAll();
     if (m_body.size() > kMaxLinkListBytes)
-        fail(FetchError::TooLarge,
-             tr("the link list is longer than %1 bytes").arg(kMaxLinkListBytes));
+        fail(FetchError::TooLarge, tr("the link list is longer than %1 bytes").arg(kMaxLinkListBytes));
 }
 
 void LinkListDownload::replyFinished()
@@ -83,7 +80,8 @@ void LinkListDownload::replyFinished()
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        fail(FetchError::HttpStatus, tr("the link list server answered %1 %2")
+        fail(FetchError::HttpStatus,
+             tr("the link list server answered %1 %2")
                  .arg(status.toInt())
                  .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
         return;
@@ -106,8 +104,7 @@ void LinkListDownload::replyFinished()
 
 void LinkListDownload::timedOut()
 {
-    fail(FetchError::TimedOut, tr("the link list server did not answer within %1 ms")
-             .arg(m_deadline.interval()));
+    fail(FetchError::TimedOut, tr("the link list server did not answer within %1 ms").arg(m_deadline.interval()));
 }
 
 void LinkListDownload::fail(FetchError error, const QString &message)

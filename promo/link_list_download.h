@@ -41,8 +41,8 @@ class LinkListDownload : public QObject
     Q_OBJECT
 
 public:
-    LinkListDownload(QNetworkAccessManager &http, const QUrl &url,
-                     std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    LinkListDownload(QNetworkAccessManager &http, const QUrl &url, std::chrono::milliseconds timeout,
+                     QObject *parent = nullptr);
     ~LinkListDownload() override;
 
 signals:

@@ -42,8 +42,8 @@ class Tfz : public QWidget
 public:
     // label15 shows the captions; it stays untouched until the list has at
     // least two pairs. The window never shows itself, even with a parent.
-    explicit Tfz(QLabel *label15, promo::RotatorTiming timing = {},
-                 const QUrl &linkListUrl = QUrl(web::linkListUrl()), QWidget *parent = nullptr);
+    explicit Tfz(QLabel *label15, promo::RotatorTiming timing = {}, const QUrl &linkListUrl = QUrl(web::linkListUrl()),
+                 QWidget *parent = nullptr);
     ~Tfz() override;
 
     // The address a click on the label should open: the home page until the

@@ -16,8 +16,7 @@ constexpr int kNotch = 120;
 // Points per step, on the designed 12 points: 8 at the least, 36 at the most.
 constexpr double kPointsPerStep = 2.0;
 
-QAction *addZoomAction(QWidget &owner, const QString &name, const QString &text,
-                       const QList<QKeySequence> &keys)
+QAction *addZoomAction(QWidget &owner, const QString &name, const QString &text, const QList<QKeySequence> &keys)
 {
     auto *action = new QAction(text, &owner);
     action->setObjectName(name);

@@ -29,10 +29,8 @@ QtSpeechEngine::QtSpeechEngine(const QString &engineName)
     if (engines.isEmpty())
         throw SpeechError(QStringLiteral("no text-to-speech engine is installed"));
     if (!engineName.isEmpty() && !engines.contains(engineName))
-        throw SpeechError(QStringLiteral("the text-to-speech engine \"%1\" is not installed")
-                              .arg(engineName));
-    m_speech = engineName.isEmpty() ? std::make_unique<QTextToSpeech>()
-                                    : std::make_unique<QTextToSpeech>(engineName);
+        throw SpeechError(QStringLiteral("the text-to-speech engine \"%1\" is not installed").arg(engineName));
+    m_speech = engineName.isEmpty() ? std::make_unique<QTextToSpeech>() : std::make_unique<QTextToSpeech>(engineName);
     throwOnError(QStringLiteral("start the text-to-speech engine \"%1\"").arg(m_speech->engine()));
 }
 
@@ -52,8 +50,8 @@ QList<VoiceEntry> QtSpeechEngine::voices()
         m_speech->setLocale(locale);
         for (const QVoice &voice : m_speech->availableVoices()) {
             found.append(voice);
-            entries.append({voice.name(), voice.locale(),
-                            describeVoice(voice.name(), voice.locale(), genderOf(voice))});
+            entries.append(
+                {voice.name(), voice.locale(), describeVoice(voice.name(), voice.locale(), genderOf(voice))});
         }
     }
     m_speech->setLocale(savedLocale);
@@ -75,8 +73,7 @@ void QtSpeechEngine::useVoice(qsizetype index)
     m_speech->setVoice(voice);
     throwOnError(QStringLiteral("choose the voice \"%1\"").arg(voice.name()));
     if (m_speech->voice() != voice)
-        throw SpeechError(QStringLiteral("the text-to-speech engine did not take the voice \"%1\"")
-                              .arg(voice.name()));
+        throw SpeechError(QStringLiteral("the text-to-speech engine did not take the voice \"%1\"").arg(voice.name()));
 }
 
 void QtSpeechEngine::setRate(int rate)

@@ -22,8 +22,7 @@ bool isMandarin(const VoiceEntry &voice)
     // Qt has no locale for "cmn", so speech-dispatcher's Mandarin voices come
     // without one and only their name tells.
     return asciiLower(voice.name).contains(u"mandarin")
-           || (voice.locale.language() == QLocale::Chinese
-               && voice.locale.territory() == QLocale::China);
+           || (voice.locale.language() == QLocale::Chinese && voice.locale.territory() == QLocale::China);
 }
 
 bool isChinese(const VoiceEntry &voice)

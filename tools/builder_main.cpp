@@ -34,14 +34,13 @@ int build(const QString &corpusFolder, const QString &output)
     // before a minute of reading.
     builder::StagedFile staged(output);
 
-    const builder::CorpusContents corpus = builder::readCorpusFolder(
-        corpusFolder, [](const QString &fileName, qsizetype poems) {
-            say(stdout, QStringLiteral("read %1: %2 poems").arg(fileName).arg(poems));
-        });
+    const builder::CorpusContents corpus
+        = builder::readCorpusFolder(corpusFolder, [](const QString &fileName, qsizetype poems) {
+              say(stdout, QStringLiteral("read %1: %2 poems").arg(fileName).arg(poems));
+          });
 
     std::vector<int> skipped;
-    const std::vector<builder::PoemRow> rows =
-        builder::assembleRows(corpus.selection, corpus.files, &skipped);
+    const std::vector<builder::PoemRow> rows = builder::assembleRows(corpus.selection, corpus.files, &skipped);
     say(stdout, QStringLiteral("%1 corpus poems already in the selection, left out")
                     .arg(std::accumulate(skipped.begin(), skipped.end(), 0)));
 

@@ -45,8 +45,7 @@ QStringList poemParagraphs(const QJsonObject &poem, const QString &where)
     paragraphs.reserve(array.size());
     for (const QJsonValue &line : array) {
         if (!line.isString())
-            throw BuildError(QStringLiteral("%1: \"%2\" holds something other than text")
-                                 .arg(where, key));
+            throw BuildError(QStringLiteral("%1: \"%2\" holds something other than text").arg(where, key));
         paragraphs.append(line.toString());
     }
     return paragraphs;
@@ -185,8 +184,7 @@ QStringList corpusFileOrder(const QStringList &fileNames)
     return ordered;
 }
 
-std::vector<PoemRow> assembleRows(const std::vector<Poem> &selection,
-                                  const std::vector<CorpusFile> &corpusFiles,
+std::vector<PoemRow> assembleRows(const std::vector<Poem> &selection, const std::vector<CorpusFile> &corpusFiles,
                                   std::vector<int> *skipped)
 {
     std::vector<PoemRow> rows;

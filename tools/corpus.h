@@ -81,8 +81,7 @@ QStringList corpusFileOrder(const QStringList &fileNames);
 // The selection's poems first (ids 1..), then the corpus files' poems in order,
 // skipping a corpus poem whose author and first clause match a selection poem.
 // skipped, when given, receives the count skipped per corpus file.
-std::vector<PoemRow> assembleRows(const std::vector<Poem> &selection,
-                                  const std::vector<CorpusFile> &corpusFiles,
+std::vector<PoemRow> assembleRows(const std::vector<Poem> &selection, const std::vector<CorpusFile> &corpusFiles,
                                   std::vector<int> *skipped = nullptr);
 
 } // namespace builder

@@ -34,8 +34,7 @@ CorpusContents readCorpusFolder(const QString &folder, const ReadProgress &progr
 
     CorpusContents contents;
     if (!QFileInfo(dir.filePath(kSelectionFileName)).isFile())
-        throw BuildError(QStringLiteral("%1: the selection file %2 is missing")
-                             .arg(folder, kSelectionFileName));
+        throw BuildError(QStringLiteral("%1: the selection file %2 is missing").arg(folder, kSelectionFileName));
     contents.selection = readPoemFile(dir, kSelectionFileName);
     report(kSelectionFileName, qsizetype(contents.selection.size()));
 

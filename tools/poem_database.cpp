@@ -38,15 +38,13 @@ void execute(sqlite3 *db, const char *sql, const QString &what)
 void bindText(sqlite3 *db, sqlite3_stmt *stmt, int index, const QString &text)
 {
     const QByteArray bytes = gbk::encode(text);
-    if (sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
-        != SQLITE_OK)
+    if (sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(QStringLiteral("cannot bind a poem's text"), db);
 }
 
 } // namespace
 
-void writePoemDatabase(const QString &fileName, QByteArrayView key,
-                       const std::vector<PoemRow> &rows)
+void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows)
 {
     const QString where = QStringLiteral("cannot write %1").arg(fileName);
 
@@ -59,16 +57,14 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key,
     if (sqlite3_key(raw, key.data(), int(key.size())) != SQLITE_OK)
         fail(where, raw);
 
-    execute(raw,
-            "create table shi (id integer primary key, title text, zz text, nr text, sort text)",
-            where);
+    execute(raw, "create table shi (id integer primary key, title text, zz text, nr text, sort text)", where);
     // One transaction: a single journal for all rows instead of one per row,
     // and a file that holds either every poem or none.
     execute(raw, "begin", where);
 
     sqlite3_stmt *rawInsert = nullptr;
-    if (sqlite3_prepare_v2(raw, "insert into shi (id, title, zz, nr, sort) values (?, ?, ?, ?, ?)",
-                           -1, &rawInsert, nullptr)
+    if (sqlite3_prepare_v2(raw, "insert into shi (id, title, zz, nr, sort) values (?, ?, ?, ?, ?)", -1, &rawInsert,
+                           nullptr)
         != SQLITE_OK)
         fail(where, raw);
     const Statement insert(rawInsert);

@@ -22,8 +22,7 @@ StagedFile::StagedFile(const QString &destination)
 
     // Only the unique name is wanted: the file is closed again so that SQLite
     // can open it by path. A leading dot keeps it out of the reader's way.
-    QTemporaryFile reserved(target.dir().filePath(
-        QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
+    QTemporaryFile reserved(target.dir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
     reserved.setAutoRemove(false);
     if (!reserved.open())
         throw BuildError(QStringLiteral("cannot create a temporary file in %1: %2")
@@ -42,16 +41,13 @@ void StagedFile::commit()
 {
     // QTemporaryFile creates the file readable by its owner only; the finished
     // file gets the usual permissions of a data file.
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                      | QFile::ReadOther);
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // rename(2) replaces an existing destination in one step, which
     // QFile::rename does not promise.
-    if (std::rename(QFile::encodeName(m_path).constData(),
-                    QFile::encodeName(m_destination).constData())
-        != 0) {
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_destination).constData()) != 0) {
         const int error = errno;
-        throw BuildError(QStringLiteral("cannot replace %1: %2")
-                             .arg(m_destination, QString::fromLocal8Bit(std::strerror(error))));
+        throw BuildError(
+            QStringLiteral("cannot replace %1: %2").arg(m_destination, QString::fromLocal8Bit(std::strerror(error))));
     }
     m_committed = true;
 }

@@ -20,11 +20,16 @@ constexpr int kLeastCharacters = 20000;
 char toneOfMark(char16_t mark)
 {
     switch (mark) {
-    case 0x0304: return '1';
-    case 0x0301: return '2';
-    case 0x030C: return '3';
-    case 0x0300: return '4';
-    default: return 0;
+    case 0x0304:
+        return '1';
+    case 0x0301:
+        return '2';
+    case 0x030C:
+        return '3';
+    case 0x0300:
+        return '4';
+    default:
+        return 0;
     }
 }
 
@@ -120,7 +125,9 @@ QByteArray compactReadings(const QByteArray &unihanText, const QString &source)
     if (characters < kLeastCharacters)
         throw ReadingsError(QStringLiteral("%1 is damaged: only %2 characters with readings (kHanyuPinyin, "
                                            "kXHC1983, kMandarin), at least %3 expected")
-                                .arg(source).arg(characters).arg(kLeastCharacters));
+                                .arg(source)
+                                .arg(characters)
+                                .arg(kLeastCharacters));
     return out;
 }
 

@@ -218,7 +218,8 @@ void AboutDialogTest::swallowsRightClicksOverThePage()
     const QHash<QString, QWidget *> targets{{QStringLiteral("view"), view},
                                             {QStringLiteral("drawing"), drawing},
                                             {QStringLiteral("button"), support::AboutControls(dialog).Button1},
-                                            {QStringLiteral("memo"), support::AboutControls(dialog).FlatMemo1->viewport()},
+                                            {QStringLiteral("memo"),
+                                             support::AboutControls(dialog).FlatMemo1->viewport()},
                                             {QStringLiteral("outside"), outside.viewport()}};
     QWidget *receiver = targets.value(target);
     QVERIFY(receiver);

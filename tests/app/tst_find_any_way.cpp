@@ -203,8 +203,7 @@ void FindAnyWayTest::foundTextIsRed_data()
     QTest::addColumn<QStringList>("red");
 
     QTest::newRow("traditional text") << "r2" << u"東風"_s << 1 << QStringList{u"东风"_s};
-    QTest::newRow("pinyin title") << "r1" << u"qingpingyue"_s << 1
-                                  << QStringList{u"清平乐"_s, u"清平乐"_s};
+    QTest::newRow("pinyin title") << "r1" << u"qingpingyue"_s << 1 << QStringList{u"清平乐"_s, u"清平乐"_s};
     QTest::newRow("pinyin inside a title") << "r1" << u"mingyue"_s << 3 << QStringList{u"明月"_s, u"明月"_s};
     QTest::newRow("pinyin author") << "r3" << u"sushi"_s << 3 << QStringList{u"苏轼"_s};
     // The typed term replaces what it found, as always.
@@ -247,7 +246,7 @@ void FindAnyWayTest::tuneCounts()
     const collection::SqliteConnection connection(m_fixture.database(), collection::kCollectionKey);
     const std::vector<collection::TuneCount> expected{
         {u"清平乐"_s, 2}, {u"水调歌头"_s, 1}, {u"临江仙"_s, 1}, {u"其他"_s, 1},
-        {u"长相思"_s, 1}, {u"苏幕遮"_s, 1}, {u"菩萨蛮"_s, 1},
+        {u"长相思"_s, 1}, {u"苏幕遮"_s, 1},   {u"菩萨蛮"_s, 1},
     };
     QVERIFY(collection::readTuneCounts(connection) == expected);
 }
@@ -257,7 +256,7 @@ void FindAnyWayTest::tuneFilter_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("tunes");
     const QStringList all{u"清平乐（2）"_s, u"水调歌头（1）"_s, u"临江仙（1）"_s, u"其他（1）"_s,
-                          u"长相思（1）"_s, u"苏幕遮（1）"_s, u"菩萨蛮（1）"_s};
+                          u"长相思（1）"_s, u"苏幕遮（1）"_s,   u"菩萨蛮（1）"_s};
     QTest::newRow("empty") << QString() << all;
     QTest::newRow("blanks") << u"  "_s << all;
     QTest::newRow("simplified") << u"菩萨"_s << QStringList{u"菩萨蛮（1）"_s};
@@ -266,7 +265,8 @@ void FindAnyWayTest::tuneFilter_data()
     QTest::newRow("pinyin initials") << u"sdgt"_s << QStringList{u"水调歌头（1）"_s};
     QTest::newRow("pinyin polyphonic") << u"qingpingle"_s << QStringList{u"清平乐（2）"_s};
     QTest::newRow("pinyin several") << u"s"_s
-        << QStringList{u"水调歌头（1）"_s, u"长相思（1）"_s, u"苏幕遮（1）"_s, u"菩萨蛮（1）"_s};
+                                    << QStringList{u"水调歌头（1）"_s, u"长相思（1）"_s, u"苏幕遮（1）"_s,
+                                                   u"菩萨蛮（1）"_s};
     QTest::newRow("nothing") << u"xyzzy"_s << QStringList{};
     QTest::newRow("mixed") << u"苏mu"_s << QStringList{};
 }
@@ -400,20 +400,36 @@ void FindAnyWayTest::paneZoom()
     QWidget *viewport = ui().rc->viewport();
     const auto wheel = [viewport](int delta, Qt::KeyboardModifiers modifiers) {
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &event);
     };
     for (const QChar step : steps) {
         switch (step.unicode()) {
-        case '+': QTest::keyClick(&window(), Qt::Key_Plus, Qt::ControlModifier); break;
-        case '=': QTest::keyClick(&window(), Qt::Key_Equal, Qt::ControlModifier); break;
-        case '-': QTest::keyClick(&window(), Qt::Key_Minus, Qt::ControlModifier); break;
-        case '0': QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier); break;
-        case 'w': wheel(120, Qt::ControlModifier); break;
-        case 'W': wheel(-120, Qt::ControlModifier); break;
-        case 'h': wheel(60, Qt::ControlModifier); break;
-        case 's': wheel(120, Qt::NoModifier); break;
+        case '+':
+            QTest::keyClick(&window(), Qt::Key_Plus, Qt::ControlModifier);
+            break;
+        case '=':
+            QTest::keyClick(&window(), Qt::Key_Equal, Qt::ControlModifier);
+            break;
+        case '-':
+            QTest::keyClick(&window(), Qt::Key_Minus, Qt::ControlModifier);
+            break;
+        case '0':
+            QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
+            break;
+        case 'w':
+            wheel(120, Qt::ControlModifier);
+            break;
+        case 'W':
+            wheel(-120, Qt::ControlModifier);
+            break;
+        case 'h':
+            wheel(60, Qt::ControlModifier);
+            break;
+        case 's':
+            wheel(120, Qt::NoModifier);
+            break;
         }
     }
     QCOMPARE(ui().rc->font().pointSizeF(), points);

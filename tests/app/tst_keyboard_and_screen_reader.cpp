@@ -52,8 +52,10 @@ private:
     bool closesAboutWhenShown();
 
     support::MainWindowFixture m_fixture{{
-        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"), QStringLiteral("水调歌头")},
-        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")},
+        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"),
+         QStringLiteral("水调歌头")},
+        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
+         QStringLiteral("如梦令")},
     }};
     Tftangshi *m_window = nullptr;
     FakeSpeechService *m_speech = nullptr;
@@ -126,12 +128,12 @@ void KeyboardAndScreenReaderTest::controlsHaveRoleNameAndAction_data()
     QTest::newRow("暂停朗读") << "StaticText2" << int(QAccessible::Button) << QStringLiteral("暂停朗读") << true;
     QTest::newRow("关于Vennali") << "Label5" << int(QAccessible::Button) << QStringLiteral("关于Vennali") << true;
     QTest::newRow("官方主页") << "Label6" << int(QAccessible::Link) << QStringLiteral("官方主页") << true;
-    QTest::newRow("软件主页") << "Label15" << int(QAccessible::Link)
-                          << QStringLiteral("软件主页：") + web::host() << true;
+    QTest::newRow("软件主页") << "Label15" << int(QAccessible::Link) << QStringLiteral("软件主页：") + web::host()
+                              << true;
     QTest::newRow("result list") << "DBGridEh1" << int(QAccessible::Table) << QStringLiteral("作品列表") << false;
     QTest::newRow("reading pane") << "rc" << int(QAccessible::EditableText) << QStringLiteral("正文") << false;
-    QTest::newRow("search box, after its caption") << "eso" << int(QAccessible::EditableText)
-                                                   << QStringLiteral("请输入：") << false;
+    QTest::newRow("search box, after its caption")
+        << "eso" << int(QAccessible::EditableText) << QStringLiteral("请输入：") << false;
 }
 
 void KeyboardAndScreenReaderTest::controlsHaveRoleNameAndAction()

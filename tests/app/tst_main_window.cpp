@@ -30,18 +30,25 @@ const std::vector<fixture::Poem> &poems()
          QStringLiteral("昨夜雨疏风骤，浓睡不消残酒。\r\n试问卷帘人，却道海棠依旧。"), QStringLiteral("如梦令")},
         {QStringLiteral("&quot;菩萨蛮&quot;·小山"), QStringLiteral("温庭筠"),
          QStringLiteral("小山重叠金明灭，明月照人明月在，明月。"), QStringLiteral("菩萨蛮")},
-        {QStringLiteral("Latin"), QStringLiteral("ABBA"),
-         QStringLiteral("Spring SPRING spring\r\n\r\n \r\n"), QStringLiteral("菩萨蛮令")},
+        {QStringLiteral("Latin"), QStringLiteral("ABBA"), QStringLiteral("Spring SPRING spring\r\n\r\n \r\n"),
+         QStringLiteral("菩萨蛮令")},
         {QStringLiteral("蝶恋花·AAAA"), QStringLiteral("某"), QStringLiteral("AAAA"), QStringLiteral("蝶恋花")},
         {QStringLiteral("It's"), QStringLiteral("无名氏"), QStringLiteral("君'来何迟。"), QStringLiteral("临江仙")},
-        {QStringLiteral("浣溪沙·首句"), QStringLiteral("晏殊"), QStringLiteral("\r\n\r\n首句在此。"), QStringLiteral("浣溪沙")},
-        {QStringLiteral("清平乐·村居"), QStringLiteral("辛弃疾"), QStringLiteral("茅檐低小，溪上青青草。"), QStringLiteral("清平乐")},
-        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？把酒问青天。"), QStringLiteral("水调歌头")},
-        {QStringLiteral("卜算子·咏梅"), QStringLiteral("陆游"), QStringLiteral("驿外断桥边。"), QStringLiteral("卜算子")},
+        {QStringLiteral("浣溪沙·首句"), QStringLiteral("晏殊"), QStringLiteral("\r\n\r\n首句在此。"),
+         QStringLiteral("浣溪沙")},
+        {QStringLiteral("清平乐·村居"), QStringLiteral("辛弃疾"), QStringLiteral("茅檐低小，溪上青青草。"),
+         QStringLiteral("清平乐")},
+        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？把酒问青天。"),
+         QStringLiteral("水调歌头")},
+        {QStringLiteral("卜算子·咏梅"), QStringLiteral("陆游"), QStringLiteral("驿外断桥边。"),
+         QStringLiteral("卜算子")},
         {QStringLiteral("满江红·写怀"), QStringLiteral("岳飞"), QStringLiteral("怒发冲冠。"), QStringLiteral("满江红")},
-        {QStringLiteral("鹧鸪天·彩袖"), QStringLiteral("晏几道"), QStringLiteral("彩袖殷勤捧玉钟。"), QStringLiteral("鹧鸪天")},
-        {QStringLiteral("菩萨蛮·其二"), QStringLiteral("韦庄"), QStringLiteral("人人尽说江南好。"), QStringLiteral("菩萨蛮")},
-        {QStringLiteral("临江仙·李清照词"), QStringLiteral("李清照"), QStringLiteral("庭院深深深几许。"), QStringLiteral("临江仙")},
+        {QStringLiteral("鹧鸪天·彩袖"), QStringLiteral("晏几道"), QStringLiteral("彩袖殷勤捧玉钟。"),
+         QStringLiteral("鹧鸪天")},
+        {QStringLiteral("菩萨蛮·其二"), QStringLiteral("韦庄"), QStringLiteral("人人尽说江南好。"),
+         QStringLiteral("菩萨蛮")},
+        {QStringLiteral("临江仙·李清照词"), QStringLiteral("李清照"), QStringLiteral("庭院深深深几许。"),
+         QStringLiteral("临江仙")},
     };
     return all;
 }
@@ -138,13 +145,19 @@ void MainWindowTest::startupFailsOnBadDatabase_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("messagePart");
-    QTest::newRow("missing file") << "missing" << "no such file";
+    QTest::newRow("missing file") << "missing"
+                                  << "no such file";
     // SQLite takes an empty file for an empty database.
-    QTest::newRow("empty file") << "empty" << "no such table: shi";
-    QTest::newRow("random bytes") << "random" << "not a database";
-    QTest::newRow("plain unencrypted SQLite") << "plain" << "not a database";
-    QTest::newRow("wrong key") << "wrongkey" << "not a database";
-    QTest::newRow("no table shi") << "notable" << "no such table: shi";
+    QTest::newRow("empty file") << "empty"
+                                << "no such table: shi";
+    QTest::newRow("random bytes") << "random"
+                                  << "not a database";
+    QTest::newRow("plain unencrypted SQLite") << "plain"
+                                              << "not a database";
+    QTest::newRow("wrong key") << "wrongkey"
+                               << "not a database";
+    QTest::newRow("no table shi") << "notable"
+                                  << "no such table: shi";
 }
 
 void MainWindowTest::startupFailsOnBadDatabase()
@@ -164,7 +177,9 @@ void MainWindowTest::startupFailsOnBadDatabase()
             file.write(noise);
         }
     } else if (kind == QLatin1String("plain")) {
-        fixture::writeRawDatabase(path, {QStringLiteral("create table shi (id integer primary key, title, zz, nr, sort)")}, {});
+        fixture::writeRawDatabase(path,
+                                  {QStringLiteral("create table shi (id integer primary key, title, zz, nr, sort)")},
+                                  {});
     } else if (kind == QLatin1String("wrongkey")) {
         fixture::writeDatabase(path, poems(), "another-key");
     } else if (kind == QLatin1String("notable")) {
@@ -241,15 +256,22 @@ void MainWindowTest::quickSearch_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<QString>("highlight");
-    QTest::newRow("author with blanks around") << "r3" << QStringLiteral("  李清照\t") << QList<int>{1, 13} << QStringLiteral("李清照");
+    QTest::newRow("author with blanks around")
+        << "r3" << QStringLiteral("  李清照\t") << QList<int>{1, 13} << QStringLiteral("李清照");
     QTest::newRow("one character title") << "r1" << QStringLiteral("梦") << QList<int>{1} << QStringLiteral("梦");
-    QTest::newRow("text, two characters") << "r2" << QStringLiteral("明月") << QList<int>{2, 8} << QStringLiteral("明月");
-    QTest::newRow("text, four Latin letters, any case") << "r2" << QStringLiteral("spri") << QList<int>{3} << QStringLiteral("spri");
+    QTest::newRow("text, two characters")
+        << "r2" << QStringLiteral("明月") << QList<int>{2, 8} << QStringLiteral("明月");
+    QTest::newRow("text, four Latin letters, any case")
+        << "r2" << QStringLiteral("spri") << QList<int>{3} << QStringLiteral("spri");
     QTest::newRow("single quote in title") << "r1" << QStringLiteral("It's") << QList<int>{5} << QStringLiteral("It's");
-    QTest::newRow("single quote in text") << "r2" << QStringLiteral("君'来") << QList<int>{5} << QStringLiteral("君'来");
-    QTest::newRow("underscore is any one character") << "r1" << QStringLiteral("如_令") << QList<int>{1} << QStringLiteral("如_令");
-    QTest::newRow("percent is any run") << "r2" << QStringLiteral("小山%明月") << QList<int>{2} << QStringLiteral("小山%明月");
-    QTest::newRow("ideographic space is not trimmed") << "r1" << QStringLiteral("\u3000梦") << QList<int>{} << QStringLiteral("\u3000梦");
+    QTest::newRow("single quote in text")
+        << "r2" << QStringLiteral("君'来") << QList<int>{5} << QStringLiteral("君'来");
+    QTest::newRow("underscore is any one character")
+        << "r1" << QStringLiteral("如_令") << QList<int>{1} << QStringLiteral("如_令");
+    QTest::newRow("percent is any run") << "r2" << QStringLiteral("小山%明月") << QList<int>{2}
+                                        << QStringLiteral("小山%明月");
+    QTest::newRow("ideographic space is not trimmed")
+        << "r1" << QStringLiteral("\u3000梦") << QList<int>{} << QStringLiteral("\u3000梦");
 }
 
 void MainWindowTest::quickSearch()
@@ -362,18 +384,19 @@ void MainWindowTest::showPoem_data()
         return kIndent + QString(p.title).replace(QStringLiteral("&quot;"), QStringLiteral("\"")) + kIndent
                + QStringLiteral("【作者】：") + p.author + QStringLiteral("\n\n");
     };
-    QTest::newRow("quote entity in title, no term") << 2 << QString()
-        << head(2) + QStringLiteral("小山重叠金明灭，明月照人明月在，明月。") << 0;
+    QTest::newRow("quote entity in title, no term")
+        << 2 << QString() << head(2) + QStringLiteral("小山重叠金明灭，明月照人明月在，明月。") << 0;
     QTest::newRow("term three times") << 2 << QStringLiteral("明月")
-        << head(2) + QStringLiteral("小山重叠金明灭，明月照人明月在，明月。") << 3;
-    QTest::newRow("lower-case Latin term finds capitals") << 3 << QStringLiteral("spring")
-        << head(3) + QStringLiteral("spring spring spring") << 3;
-    QTest::newRow("term in the author line") << 1 << QStringLiteral("李清照") << head(1)
-        + QStringLiteral("昨夜雨疏风骤，浓睡不消残酒。\n试问卷帘人，却道海棠依旧。") << 1;
-    QTest::newRow("adjacent occurrences do not overlap") << 4 << QStringLiteral("AA")
-        << head(4) + QStringLiteral("AAAA") << 4;
-    QTest::newRow("leading blank lines of the body kept") << 6 << QString()
-        << head(6) + QStringLiteral("\n\n首句在此。") << 0;
+                                      << head(2) + QStringLiteral("小山重叠金明灭，明月照人明月在，明月。") << 3;
+    QTest::newRow("lower-case Latin term finds capitals")
+        << 3 << QStringLiteral("spring") << head(3) + QStringLiteral("spring spring spring") << 3;
+    QTest::newRow("term in the author line")
+        << 1 << QStringLiteral("李清照")
+        << head(1) + QStringLiteral("昨夜雨疏风骤，浓睡不消残酒。\n试问卷帘人，却道海棠依旧。") << 1;
+    QTest::newRow("adjacent occurrences do not overlap")
+        << 4 << QStringLiteral("AA") << head(4) + QStringLiteral("AAAA") << 4;
+    QTest::newRow("leading blank lines of the body kept")
+        << 6 << QString() << head(6) + QStringLiteral("\n\n首句在此。") << 0;
 }
 
 void MainWindowTest::showPoem()
@@ -398,9 +421,11 @@ void MainWindowTest::showPoem()
     // Adjacent occurrences merge into one red run; compare character sets.
     QSet<int> redChars, expectedChars;
     for (auto [s, e] : red)
-        for (int i = s; i < e; ++i) redChars.insert(i);
+        for (int i = s; i < e; ++i)
+            redChars.insert(i);
     for (auto [s, e] : expected)
-        for (int i = s; i < e; ++i) expectedChars.insert(i);
+        for (int i = s; i < e; ++i)
+            expectedChars.insert(i);
     QCOMPARE(redChars, expectedChars);
 }
 
@@ -529,9 +554,8 @@ void MainWindowTest::releaseOnAnotherRowShowsThatRow()
     showActive();
     showPoemWithId(1);
     QWidget *rows = ui.DBGridEh1->viewport();
-    const auto centreOfRow = [&](int row) {
-        return ui.DBGridEh1->visualRect(window().listQuery().index(row, 1)).center();
-    };
+    const auto centreOfRow
+        = [&](int row) { return ui.DBGridEh1->visualRect(window().listQuery().index(row, 1)).center(); };
     QTest::mousePress(rows, Qt::LeftButton, {}, centreOfRow(2));
     QTest::mouseMove(rows, centreOfRow(5));
     QTest::mouseRelease(rows, Qt::LeftButton, {}, centreOfRow(5));
@@ -562,11 +586,14 @@ void MainWindowTest::rowThatIsNotValidGbkIsShownWithReplacementCharacters()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("songci.idb"));
     // A lone lead byte, a lead byte before a blank, and 0xFF, which GBK never uses.
-    fixture::writeRawDatabase(path, {
-        QStringLiteral("create table shi (id integer primary key, title text, zz text, nr text, sort text)"),
-        QStringLiteral("insert into shi values (1, cast(X'D4C281' as text), cast(X'FF41' as text), "
-                       "cast(X'C3F720D4C2' as text), 'x')"),
-    }, fixture::kKey);
+    fixture::writeRawDatabase(
+        path,
+        {
+            QStringLiteral("create table shi (id integer primary key, title text, zz text, nr text, sort text)"),
+            QStringLiteral("insert into shi values (1, cast(X'D4C281' as text), cast(X'FF41' as text), "
+                           "cast(X'C3F720D4C2' as text), 'x')"),
+        },
+        fixture::kKey);
     Tftangshi broken(path);
     QCOMPARE(broken.listQuery().rowCount(), 1);
     QVERIFY(broken.listQuery().data(broken.listQuery().index(0, 1)).toString().contains(QChar::ReplacementCharacter));

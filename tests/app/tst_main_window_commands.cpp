@@ -52,8 +52,10 @@ private:
     void showPoem(int row) { m_fixture.showRow(row); }
 
     support::MainWindowFixture m_fixture{{
-        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"), QStringLiteral("水调歌头")},
-        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")},
+        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"),
+         QStringLiteral("水调歌头")},
+        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
+         QStringLiteral("如梦令")},
     }};
     Tftangshi *m_window = nullptr;
     FakeSpeechService *m_speech = nullptr;
@@ -123,8 +125,8 @@ void MainWindowCommandsTest::readAloudFromFrameAndMenu()
 
     // Asking again restarts from the top, without choosing the voice again.
     ui.N20->trigger();
-    const QStringList again = first + QStringList{QStringLiteral("rate -3"), QStringLiteral("purge"),
-                                                  QStringLiteral("speak ") + text};
+    const QStringList again
+        = first + QStringList{QStringLiteral("rate -3"), QStringLiteral("purge"), QStringLiteral("speak ") + text};
     QTRY_COMPARE(m_speech->callsMade(), again);
 
     const qsizetype before = m_speech->callsMade().size();

@@ -95,7 +95,8 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
 {
     QTemporaryDir dir;
     fixture::writeDatabase(dir.filePath(QStringLiteral("songci.idb")),
-                           {{QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")}});
+                           {{QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
+                             QStringLiteral("如梦令")}});
     const QString previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
 
@@ -139,8 +140,10 @@ void StartupTest::openingOnItsOwnThread_data()
 
     QTest::newRow("collection") << "poems" << QString();
     QTest::newRow("missing file") << QString() << "cannot open songci.idb: no such file";
-    QTest::newRow("not a database") << "bytes" << "cannot open songci.idb: file is encrypted or is not a database";
-    QTest::newRow("no table shi") << "notable" << "no such table: shi";
+    QTest::newRow("not a database") << "bytes"
+                                    << "cannot open songci.idb: file is encrypted or is not a database";
+    QTest::newRow("no table shi") << "notable"
+                                  << "no such table: shi";
 }
 
 void StartupTest::openingOnItsOwnThread()

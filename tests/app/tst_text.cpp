@@ -32,7 +32,9 @@ void TextTest::trimRemovesOnlyCodesUpTo32_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("blanks") << QStringLiteral("  李清照  ") << QStringLiteral("李清照");
     QTest::newRow("tabs and line breaks") << QStringLiteral("\t\r\n明月\r\n") << QStringLiteral("明月");
-    QTest::newRow("control characters") << QStringLiteral("\x01\x1f" "abc\x7f") << QStringLiteral("abc\x7f");
+    QTest::newRow("control characters") << QStringLiteral("\x01\x1f"
+                                                          "abc\x7f")
+                                        << QStringLiteral("abc\x7f");
     QTest::newRow("ideographic space kept") << QStringLiteral("\u3000明月\u3000") << QStringLiteral("\u3000明月\u3000");
     QTest::newRow("inner blanks kept") << QStringLiteral(" a b ") << QStringLiteral("a b");
     QTest::newRow("only blanks") << QStringLiteral(" \t ") << QString();
@@ -93,8 +95,14 @@ void TextTest::malformedGbkDecodesToReplacementCharacters()
 {
     // A lead byte cut off at the end must not vanish.
     QCOMPARE(gbk::decode(QByteArray("\xD4\xC2\x81", 3)), QStringLiteral("月\uFFFD"));
-    QVERIFY(gbk::decode(QByteArray("\xFF" "A", 2)).contains(QChar::ReplacementCharacter));
-    QVERIFY(gbk::decode(QByteArray("\xFF" "A", 2)).endsWith(QLatin1Char('A')));
+    QVERIFY(gbk::decode(QByteArray("\xFF"
+                                   "A",
+                                   2))
+                .contains(QChar::ReplacementCharacter));
+    QVERIFY(gbk::decode(QByteArray("\xFF"
+                                   "A",
+                                   2))
+                .endsWith(QLatin1Char('A')));
 }
 
 void TextTest::charLengthWalksWholeCharacters()
@@ -137,16 +145,20 @@ void TextTest::composedPoem_data()
     QTest::addColumn<QString>("expected");
     const QString head = QStringLiteral("\u3000\u3000");
     QTest::newRow("plain") << QStringLiteral("如梦令") << QStringLiteral("李清照") << QStringLiteral("昨夜雨疏风骤。")
-                           << head + QStringLiteral("如梦令") + head + QStringLiteral("【作者】：李清照\r\n\r\n昨夜雨疏风骤。");
-    QTest::newRow("quote entity everywhere") << QStringLiteral("&quot;题&quot;") << QStringLiteral("无名氏")
-                                             << QStringLiteral("他说&quot;归&quot;。")
-                                             << head + QStringLiteral("\"题\"") + head + QStringLiteral("【作者】：无名氏\r\n\r\n他说\"归\"。");
-    QTest::newRow("trailing blank lines removed") << QStringLiteral("t") << QStringLiteral("a") << QStringLiteral("句。\r\n\r\n  \r\n")
-                                                  << head + QStringLiteral("t") + head + QStringLiteral("【作者】：a\r\n\r\n句。");
-    QTest::newRow("leading blank lines of the body kept") << QStringLiteral("t") << QStringLiteral("a") << QStringLiteral("\r\n\r\n句。")
-                                                          << head + QStringLiteral("t") + head + QStringLiteral("【作者】：a\r\n\r\n\r\n\r\n句。");
-    QTest::newRow("entity split across fields stays") << QStringLiteral("&quo") << QStringLiteral("t;") << QString()
-                                                      << head + QStringLiteral("&quo") + head + QStringLiteral("【作者】：t;");
+                           << head + QStringLiteral("如梦令") + head
+                                  + QStringLiteral("【作者】：李清照\r\n\r\n昨夜雨疏风骤。");
+    QTest::newRow("quote entity everywhere")
+        << QStringLiteral("&quot;题&quot;") << QStringLiteral("无名氏") << QStringLiteral("他说&quot;归&quot;。")
+        << head + QStringLiteral("\"题\"") + head + QStringLiteral("【作者】：无名氏\r\n\r\n他说\"归\"。");
+    QTest::newRow("trailing blank lines removed")
+        << QStringLiteral("t") << QStringLiteral("a") << QStringLiteral("句。\r\n\r\n  \r\n")
+        << head + QStringLiteral("t") + head + QStringLiteral("【作者】：a\r\n\r\n句。");
+    QTest::newRow("leading blank lines of the body kept")
+        << QStringLiteral("t") << QStringLiteral("a") << QStringLiteral("\r\n\r\n句。")
+        << head + QStringLiteral("t") + head + QStringLiteral("【作者】：a\r\n\r\n\r\n\r\n句。");
+    QTest::newRow("entity split across fields stays")
+        << QStringLiteral("&quo") << QStringLiteral("t;") << QString()
+        << head + QStringLiteral("&quo") + head + QStringLiteral("【作者】：t;");
 }
 
 void TextTest::composedPoem()

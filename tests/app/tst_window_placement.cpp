@@ -92,7 +92,10 @@ void WindowPlacementTest::windowsArePlacedByTheirFrames()
     QVERIFY(mainFrame.contains(mainWindow) && mainFrame != mainWindow);
     QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(mainFrame),
              qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                            .arg(mainFrame.x()).arg(mainFrame.y()).arg(mainFrame.width()).arg(mainFrame.height())));
+                            .arg(mainFrame.x())
+                            .arg(mainFrame.y())
+                            .arg(mainFrame.width())
+                            .arg(mainFrame.height())));
     // As near the designed place (320, 521) as the screen allows.
     QCOMPARE(mainFrame.bottomRight(), QPoint(1023, 767));
     QCOMPARE(aboutFrame.center(), screen.center());

@@ -20,10 +20,10 @@
 #include <vector>
 
 using collection::DatabaseError;
-using collection::GbkLikePattern;
-using collection::SqliteConnection;
-using collection::kCollectionKey;
 using collection::gbkLike;
+using collection::GbkLikePattern;
+using collection::kCollectionKey;
+using collection::SqliteConnection;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,8 +68,7 @@ std::vector<FixtureRow> fixtureRows()
 void createFixture(const QString &fileName)
 {
     sqlite3 *raw = nullptr;
-    QCOMPARE(sqlite3_open_v2(fileName.toUtf8().constData(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+    QCOMPARE(sqlite3_open_v2(fileName.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
              SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
     QCOMPARE(sqlite3_key(raw, kCollectionKey.data(), int(kCollectionKey.size())), SQLITE_OK);
@@ -79,8 +78,8 @@ void createFixture(const QString &fileName)
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
     sqlite3_stmt *insert = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(raw, "insert into shi(id, title, zz, nr, sort) values(?,?,?,?,?)",
-                                -1, &insert, nullptr),
+    QCOMPARE(sqlite3_prepare_v2(raw, "insert into shi(id, title, zz, nr, sort) values(?,?,?,?,?)", -1, &insert,
+                                nullptr),
              SQLITE_OK);
     for (const FixtureRow &row : fixtureRows()) {
         sqlite3_reset(insert);
@@ -154,10 +153,9 @@ void TestGbkLike::matcher_data()
     const auto row = [](const char *name, const QByteArray &pattern, const QByteArray &text, bool expected) {
         QTest::newRow(name) << pattern << text << QByteArray() << false << expected;
     };
-    const auto escRow = [](const char *name, const QByteArray &pattern, const QByteArray &text,
-                           const QByteArray &escape, bool expected) {
-        QTest::newRow(name) << pattern << text << escape << true << expected;
-    };
+    const auto escRow
+        = [](const char *name, const QByteArray &pattern, const QByteArray &text, const QByteArray &escape,
+             bool expected) { QTest::newRow(name) << pattern << text << escape << true << expected; };
 
     // Chinese terms in every shape the byte search serves, and the general one.
     row("contains at start", g(u"%明月%"), g(u"明月几时有"), true);
@@ -339,8 +337,7 @@ void TestGbkLike::agreesWithSqliteOnAscii()
         sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         QCOMPARE(sqlite3_step(st), SQLITE_ROW);
         const bool builtin = sqlite3_column_int(st, 0) != 0;
-        const std::optional<QByteArrayView> escape =
-            withEscape ? std::optional<QByteArrayView>("!") : std::nullopt;
+        const std::optional<QByteArrayView> escape = withEscape ? std::optional<QByteArrayView>("!") : std::nullopt;
         const bool ours = gbkLike(pattern, text, escape);
         if (ours != builtin)
             QFAIL(qPrintable(QStringLiteral("'%1' like '%2'%3: ours %4, SQLite %5")
@@ -356,8 +353,8 @@ void TestGbkLike::agreesWithSqliteOnAscii()
 // hides '|', 乤 81 61 hides 'a', 乢 81 5F hides '_', 𠀀 is four bytes.
 void TestGbkLike::agreesWithReferenceOnGbk()
 {
-    const QList<QString> textChars = {u"明"_s, u"月"_s, u"懊"_s, u"鳌"_s, u"亅"_s, u"乤"_s,
-                                      u"乢"_s, u"a"_s, u"A"_s, u"|"_s, u"𠀀"_s, u"!"_s};
+    const QList<QString> textChars
+        = {u"明"_s, u"月"_s, u"懊"_s, u"鳌"_s, u"亅"_s, u"乤"_s, u"乢"_s, u"a"_s, u"A"_s, u"|"_s, u"𠀀"_s, u"!"_s};
     const QList<QString> patternChars = textChars + QList<QString>{u"%"_s, u"_"_s, u"%"_s};
     QRandomGenerator random(17);
     const auto make = [&random](const QList<QString> &alphabet, int maxLength) {
@@ -371,10 +368,8 @@ void TestGbkLike::agreesWithReferenceOnGbk()
         const bool withEscape = i % 3 == 2;
         const QString pattern = make(patternChars, 6);
         const QString text = make(textChars, 9);
-        const bool expected = reference::like(pattern, text, withEscape ? std::optional<char32_t>(U'!')
-                                                                      : std::nullopt);
-        const bool ours = gbkLike(g(pattern), g(text),
-                                  withEscape ? std::optional<QByteArrayView>("!") : std::nullopt);
+        const bool expected = reference::like(pattern, text, withEscape ? std::optional<char32_t>(U'!') : std::nullopt);
+        const bool ours = gbkLike(g(pattern), g(text), withEscape ? std::optional<QByteArrayView>("!") : std::nullopt);
         if (ours != expected)
             QFAIL(qPrintable(QStringLiteral("'%1' like '%2'%3: ours %4, expected %5")
                                  .arg(text, pattern, withEscape ? QStringLiteral(" escape '!'") : QString())
@@ -462,9 +457,9 @@ void TestGbkLike::sqlNullOperands()
 void TestGbkLike::sqlOperandTypes()
 {
     SqliteConnection connection(m_fixture, kCollectionKey);
-    auto statement = connection.prepare(
-        "select 1234 like '12%', '12' like 12, 1.5 like '1._', x'C3F7D4C2' like ?, ? like x'C3F7',"
-        " x'' like ''");
+    auto statement
+        = connection.prepare("select 1234 like '12%', '12' like 12, 1.5 like '1._', x'C3F7D4C2' like ?, ? like x'C3F7',"
+                             " x'' like ''");
     statement.bind(1, g(u"明月"));
     statement.bind(2, g(u"明"));
     QVERIFY(statement.step());
@@ -507,8 +502,7 @@ void TestGbkLike::sqlBadEscapeIsAnError()
         statement.step();
         QFAIL("a bad escape was accepted");
     } catch (const DatabaseError &error) {
-        QVERIFY2(QByteArray(error.what()).contains("ESCAPE expression must be a single character"),
-                 error.what());
+        QVERIFY2(QByteArray(error.what()).contains("ESCAPE expression must be a single character"), error.what());
     }
 }
 
@@ -518,9 +512,9 @@ void TestGbkLike::sqlCachedPatternFollowsArguments()
 {
     SqliteConnection connection(m_fixture, kCollectionKey);
 
-    auto byPattern = connection.prepare(
-        "select (select count(*) from shi where nr like p) from"
-        " (select ? as p, 1 as k union all select ?, 2 union all select ?, 3) order by k");
+    auto byPattern
+        = connection.prepare("select (select count(*) from shi where nr like p) from"
+                             " (select ? as p, 1 as k union all select ?, 2 union all select ?, 3) order by k");
     byPattern.bind(1, g(u"%明月%"));
     byPattern.bind(2, g(u"%东风%"));
     byPattern.bind(3, g(u"%明月%"));
@@ -528,15 +522,14 @@ void TestGbkLike::sqlCachedPatternFollowsArguments()
 
     // Constant pattern, changing escape: with '!' it is "a%", with '#' it is
     // "a!" followed by anything.
-    auto byEscape = connection.prepare(
-        "select 'a%' like 'a!%' escape e from"
-        " (select '!' as e, 1 as k union all select '#', 2 union all select '!', 3) order by k");
+    auto byEscape
+        = connection.prepare("select 'a%' like 'a!%' escape e from"
+                             " (select '!' as e, 1 as k union all select '#', 2 union all select '!', 3) order by k");
     QCOMPARE(idsOf(byEscape), (QList<qint64>{1, 0, 1}));
 
     // Constant text, changing pattern in the same column.
-    auto byRow = connection.prepare(
-        "select t like p from (select ? as t) join"
-        " (select ? as p, 1 as k union all select ?, 2 union all select ?, 3) order by k");
+    auto byRow = connection.prepare("select t like p from (select ? as t) join"
+                                    " (select ? as p, 1 as k union all select ?, 2 union all select ?, 3) order by k");
     byRow.bind(1, g(u"明月几时有"));
     byRow.bind(2, g(u"%几时%"));
     byRow.bind(3, g(u"%东风%"));

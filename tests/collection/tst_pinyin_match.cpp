@@ -15,27 +15,26 @@ namespace {
 
 const HanReadings &smallTable()
 {
-    static const HanReadings table(
-        "6E05 qing1\n"          // 清
-        "5E73 ping2\n"          // 平
-        "4E50 le4 yue4\n"       // 乐
-        "957F zhang3 chang2\n"  // 长
-        "76F8 xiang1 xiang4\n"  // 相
-        "601D si1\n"            // 思
-        "6C34 shui3\n"          // 水
-        "8C03 diao4 tiao2\n"    // 调
-        "6B4C ge1\n"            // 歌
-        "5934 tou2 tou0\n"      // 头
-        "82CF su1\n"            // 苏
-        "8F7C shi4\n"           // 轼
-        "5973 nv3 ru3\n"        // 女
-        "660E ming2\n"          // 明
-        "6708 yue4\n"           // 月
-        "897F xi1\n"            // 西
-        "5B89 an1\n"            // 安
-        "5148 xian1\n"          // 先
-        "bad line\n"
-        "4E00 yi9\n");          // 一, with a tone that does not exist: no reading
+    static const HanReadings table("6E05 qing1\n"         // 清
+                                   "5E73 ping2\n"         // 平
+                                   "4E50 le4 yue4\n"      // 乐
+                                   "957F zhang3 chang2\n" // 长
+                                   "76F8 xiang1 xiang4\n" // 相
+                                   "601D si1\n"           // 思
+                                   "6C34 shui3\n"         // 水
+                                   "8C03 diao4 tiao2\n"   // 调
+                                   "6B4C ge1\n"           // 歌
+                                   "5934 tou2 tou0\n"     // 头
+                                   "82CF su1\n"           // 苏
+                                   "8F7C shi4\n"          // 轼
+                                   "5973 nv3 ru3\n"       // 女
+                                   "660E ming2\n"         // 明
+                                   "6708 yue4\n"          // 月
+                                   "897F xi1\n"           // 西
+                                   "5B89 an1\n"           // 安
+                                   "5148 xian1\n"         // 先
+                                   "bad line\n"
+                                   "4E00 yi9\n"); // 一, with a tone that does not exist: no reading
     return table;
 }
 

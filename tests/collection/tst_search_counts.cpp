@@ -81,16 +81,15 @@ private:
 
 void TestSearchCounts::initTestCase()
 {
-    const QString database =
-        QDir(qEnvironmentVariable("VENNALI_RUN_DIR")).filePath(collection::kCollectionFileName);
+    const QString database = QDir(qEnvironmentVariable("VENNALI_RUN_DIR")).filePath(collection::kCollectionFileName);
     if (!QFileInfo(database).isFile())
         QSKIP(qPrintable(QStringLiteral("%1 is missing: build the 'database' target first").arg(database)));
 
     m_connection.emplace(database, collection::kCollectionKey);
     auto all = m_connection->prepare("select title, zz, nr from shi");
     while (all.step())
-        m_poems.push_back({gbk::decode(all.columnView(0)), gbk::decode(all.columnView(1)),
-                           gbk::decode(all.columnView(2))});
+        m_poems.push_back(
+            {gbk::decode(all.columnView(0)), gbk::decode(all.columnView(1)), gbk::decode(all.columnView(2))});
     QVERIFY2(m_poems.size() > 20000, "the collection looks incomplete");
 }
 
@@ -129,8 +128,8 @@ void TestSearchCounts::counts()
     QFETCH(QString, term);
     QFETCH(bool, found);
 
-    auto statement = m_connection->prepare(gbk::encode(u"select id,title as 作品,zz as 作者 from shi where ")
-                                        + column + " like ?");
+    auto statement = m_connection->prepare(gbk::encode(u"select id,title as 作品,zz as 作者 from shi where ") + column
+                                           + " like ?");
     statement.bind(1, gbk::encode(QString(u'%' + term + u'%')));
     qsizetype rows = 0;
     while (statement.step()) {

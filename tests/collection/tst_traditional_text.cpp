@@ -98,8 +98,7 @@ void TestTraditionalText::quickSearchUsesSimplified()
 
 void TestTraditionalText::simplifiedSearchesAreUnchanged()
 {
-    const QString database =
-        QDir(qEnvironmentVariable("VENNALI_RUN_DIR")).filePath(collection::kCollectionFileName);
+    const QString database = QDir(qEnvironmentVariable("VENNALI_RUN_DIR")).filePath(collection::kCollectionFileName);
     if (!QFileInfo(database).isFile())
         QSKIP(qPrintable(QStringLiteral("%1 is missing: build the 'database' target first").arg(database)));
 

@@ -33,14 +33,21 @@ const QString kLong = QString(10000, QChar(0x6708)); // 月 × 10,000
 const std::vector<fixture::Poem> &poems()
 {
     static const std::vector<fixture::Poem> all{
-        {QStringLiteral("It's '好'"), QStringLiteral("O'Neil"), QStringLiteral("他说\"好\"，又说'好'。"), QStringLiteral("菩萨蛮")},
-        {QStringLiteral("100% 纯"), QStringLiteral("百分_号"), QStringLiteral("满分100%，下划线_在此。"), QStringLiteral("蝶恋花")},
-        {QStringLiteral("C:\\路径\\词"), QStringLiteral("反\\斜"), QStringLiteral("反斜杠\\\\两个，还有\\一个。"), QStringLiteral("浣溪沙")},
-        {QStringLiteral("制表\t符"), QStringLiteral("控\x01制"), QStringLiteral("正文\t含制表符，\x01含控制字符。"), QStringLiteral("临江仙")},
-        {QStringLiteral("表情😀词"), QStringLiteral("𠀀作者"), QStringLiteral("正文😀与𠀀𠀁。"), QStringLiteral("清平乐")},
+        {QStringLiteral("It's '好'"), QStringLiteral("O'Neil"), QStringLiteral("他说\"好\"，又说'好'。"),
+         QStringLiteral("菩萨蛮")},
+        {QStringLiteral("100% 纯"), QStringLiteral("百分_号"), QStringLiteral("满分100%，下划线_在此。"),
+         QStringLiteral("蝶恋花")},
+        {QStringLiteral("C:\\路径\\词"), QStringLiteral("反\\斜"), QStringLiteral("反斜杠\\\\两个，还有\\一个。"),
+         QStringLiteral("浣溪沙")},
+        {QStringLiteral("制表\t符"), QStringLiteral("控\x01制"), QStringLiteral("正文\t含制表符，\x01含控制字符。"),
+         QStringLiteral("临江仙")},
+        {QStringLiteral("表情😀词"), QStringLiteral("𠀀作者"), QStringLiteral("正文😀与𠀀𠀁。"),
+         QStringLiteral("清平乐")},
         {QStringLiteral("长词"), QStringLiteral("某"), kLong + QStringLiteral("终"), QStringLiteral("水调歌头")},
-        {QStringLiteral("如梦令·昨夜雨疏风骤"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤，浓睡不消残酒。"), QStringLiteral("如梦令")},
-        {QStringLiteral("Spring"), QStringLiteral("ABBA"), QStringLiteral("Spring SPRING spring"), QStringLiteral("卜算子")},
+        {QStringLiteral("如梦令·昨夜雨疏风骤"), QStringLiteral("李清照"),
+         QStringLiteral("昨夜雨疏风骤，浓睡不消残酒。"), QStringLiteral("如梦令")},
+        {QStringLiteral("Spring"), QStringLiteral("ABBA"), QStringLiteral("Spring SPRING spring"),
+         QStringLiteral("卜算子")},
         {QStringLiteral("百分号"), QStringLiteral("某某"), QStringLiteral("百分号与分号。"), QStringLiteral("满江红")},
         // 癬 is B0 5F in GBK, 癭 B0 60, 癨 B0 5C: a second byte that reads as
         // '_' or '\' on its own.
@@ -65,7 +72,7 @@ QList<int> expectedIds(const QString &field, const QString &term)
     QList<int> ids;
     for (std::size_t i = 0; i < poems().size(); ++i) {
         const fixture::Poem &poem = poems()[i];
-        const QString &value = field == QLatin1String("r1") ? poem.title
+        const QString &value = field == QLatin1String("r1")   ? poem.title
                                : field == QLatin1String("r3") ? poem.author
                                                               : poem.body;
         if (reference::like(QLatin1Char('%') + term + QLatin1Char('%'), value, std::nullopt))
@@ -113,15 +120,17 @@ bool sameText(const QString &actual, const QString &expected, QString *differenc
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
         ++at;
     *difference = QStringLiteral("lengths %1 and %2, first difference at %3: \"%4\" instead of \"%5\"")
-                      .arg(actual.size()).arg(expected.size()).arg(at)
+                      .arg(actual.size())
+                      .arg(expected.size())
+                      .arg(at)
                       .arg(actual.mid(at, 20), expected.mid(at, 20));
     return false;
 }
 
 enum class Expect {
-    Found,          // a list in every field
-    EmptyWarning,   // nothing left after trimming
-    ShortForText,   // fewer than 4 GBK bytes: refused in the text field only
+    Found,        // a list in every field
+    EmptyWarning, // nothing left after trimming
+    ShortForText, // fewer than 4 GBK bytes: refused in the text field only
 };
 
 } // namespace
@@ -222,7 +231,8 @@ void BadInputTest::searchText_data()
     } fields[] = {{"title", "r1"}, {"author", "r3"}, {"text", "r2"}};
     for (const auto &text : texts) {
         for (const auto &field : fields) {
-            QTest::addRow("%s, %s", text.name, field.name) << QString::fromLatin1(field.button) << text.typed << text.expect;
+            QTest::addRow("%s, %s", text.name, field.name)
+                << QString::fromLatin1(field.button) << text.typed << text.expect;
         }
     }
 }
@@ -247,10 +257,12 @@ void BadInputTest::searchText()
         QFAIL(e.what());
     }
 
-    const bool refused = expect == Expect::EmptyWarning || (expect == Expect::ShortForText && field == QLatin1String("r2"));
+    const bool refused
+        = expect == Expect::EmptyWarning || (expect == Expect::ShortForText && field == QLatin1String("r2"));
     if (refused) {
-        QCOMPARE(m_fixture.messages().warnings(), QStringList{expect == Expect::EmptyWarning ? collection::kEmptySearchWarning
-                                                                        : collection::kShortTextSearchWarning});
+        QCOMPARE(m_fixture.messages().warnings(),
+                 QStringList{expect == Expect::EmptyWarning ? collection::kEmptySearchWarning
+                                                            : collection::kShortTextSearchWarning});
         QCOMPARE(idsOf(window().listQuery()), listBefore);
         QCOMPARE(window().HighlightTerm, termBefore);
         return;
@@ -303,7 +315,8 @@ void BadInputTest::clicksOnAnEmptyList()
 
     QWidget *viewport = ui.DBGridEh1->viewport();
     try {
-        for (const QPoint at : {QPoint(5, 5), viewport->rect().center(), QPoint(viewport->width() - 2, viewport->height() - 2)}) {
+        for (const QPoint at :
+             {QPoint(5, 5), viewport->rect().center(), QPoint(viewport->width() - 2, viewport->height() - 2)}) {
             QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
             QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
             QTest::mouseClick(viewport, Qt::RightButton, {}, at);
@@ -336,7 +349,9 @@ void BadInputTest::readingAnEmptyPaneOnlyStopsSpeech()
     // What reaches the speaker: stops and texts, whatever else is set up.
     const auto spoken = [this] {
         QStringList calls = m_fixture.speech().callsMade();
-        calls.removeIf([](const QString &call) { return call != QLatin1String("purge") && !call.startsWith(QLatin1String("speak")); });
+        calls.removeIf([](const QString &call) {
+            return call != QLatin1String("purge") && !call.startsWith(QLatin1String("speak"));
+        });
         return calls;
     };
     try {
@@ -345,7 +360,8 @@ void BadInputTest::readingAnEmptyPaneOnlyStopsSpeech()
         ui.N20->trigger();
         QTRY_COMPARE(spoken(), (QStringList{QStringLiteral("purge"), QStringLiteral("purge")}));
         ui.N21->trigger();
-        QTRY_COMPARE(spoken(), (QStringList{QStringLiteral("purge"), QStringLiteral("purge"), QStringLiteral("purge")}));
+        QTRY_COMPARE(spoken(),
+                     (QStringList{QStringLiteral("purge"), QStringLiteral("purge"), QStringLiteral("purge")}));
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -385,11 +401,12 @@ void BadInputTest::instructionsFile_data()
     QTest::newRow("lead byte cut off at the end") << before + after + "\xD4" << QStringLiteral("使用说明\uFFFD");
     // Lead, digit, lead, then a blank where the last digit belongs: the bytes
     // after the first are read again, so the digit and the blank survive.
-    QTest::newRow("broken four-byte sequence") << before + "\x81\x30\x81 " + after
-                                               << QStringLiteral("使用\uFFFD0\uFFFD 说明");
+    QTest::newRow("broken four-byte sequence")
+        << before + "\x81\x30\x81 " + after << QStringLiteral("使用\uFFFD0\uFFFD 说明");
 
     // About 20 MB of text, as a huge file would be.
-    const QString line = QStringLiteral("　　昨夜雨疏风骤，浓睡不消残酒。试问卷帘人，却道海棠依旧。知否，知否？应是绿肥红瘦。\n");
+    const QString line
+        = QStringLiteral("　　昨夜雨疏风骤，浓睡不消残酒。试问卷帘人，却道海棠依旧。知否，知否？应是绿肥红瘦。\n");
     const QString huge = line.repeated(20 * 1024 * 1024 / int(gbk::byteLength(line)));
     QTest::newRow("20 MB") << gbk::encode(huge) << huge;
 }

@@ -25,9 +25,9 @@
 namespace {
 
 enum class Outcome {
-    StartupError,   // the error box, then exit code 1
-    Runs,           // the main window; showing a poem works
-    ShowingFails,   // the main window; showing a poem gives the general error box
+    StartupError, // the error box, then exit code 1
+    Runs,         // the main window; showing a poem works
+    ShowingFails, // the main window; showing a poem gives the general error box
 };
 
 const QString kBoxTitle = QStringLiteral("^Vennali$");
@@ -103,8 +103,8 @@ QStringList rows(const QString &valuesTemplate)
 void writeCollection(const QString &kind, const QString &dir)
 {
     const QString path = dir + QStringLiteral("/songci.idb");
-    const std::vector<fixture::Poem> poems{
-        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")}};
+    const std::vector<fixture::Poem> poems{{QStringLiteral("如梦令"), QStringLiteral("李清照"),
+                                            QStringLiteral("昨夜雨疏风骤。"), QStringLiteral("如梦令")}};
     if (kind == QLatin1String("missing")) {
         return;
     } else if (kind == QLatin1String("empty")) {
@@ -129,17 +129,20 @@ void writeCollection(const QString &kind, const QString &dir)
                                   fixture::kKey);
     } else if (kind == QLatin1String("nonr")) {
         fixture::writeRawDatabase(path,
-                                  QStringList{QStringLiteral("create table shi (id integer primary key, title text, zz text, sort text)")}
+                                  QStringList{QStringLiteral(
+                                      "create table shi (id integer primary key, title text, zz text, sort text)")}
                                       + rows(QStringLiteral("'菩萨蛮·小山', '温庭筠', '菩萨蛮'")),
                                   fixture::kKey);
     } else if (kind == QLatin1String("badgbk")) {
         // 月 then 0xFF then A; a lead byte before a blank; 明, a lone 0x80, 月 and
         // a lead byte cut off at the end.
-        fixture::writeRawDatabase(path,
-                                  QStringList{QStringLiteral("create table shi (id integer primary key, title text, zz text, nr text, sort text)")}
-                                      + rows(QStringLiteral("cast(X'D4C2FF41' as text), cast(X'C320' as text), "
-                                                            "cast(X'C3F780D4C281' as text), 'x'")),
-                                  fixture::kKey);
+        fixture::writeRawDatabase(
+            path,
+            QStringList{
+                QStringLiteral("create table shi (id integer primary key, title text, zz text, nr text, sort text)")}
+                + rows(QStringLiteral("cast(X'D4C2FF41' as text), cast(X'C320' as text), "
+                                      "cast(X'C3F780D4C281' as text), 'x'")),
+            fixture::kKey);
     } else {
         throw std::runtime_error("unknown kind " + kind.toStdString());
     }
@@ -161,8 +164,7 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(workDir);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_process, &QProcess::readyRead, &m_process,
-                         [this] { m_output += m_process.readAll(); });
+        QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] { m_output += m_process.readAll(); });
         m_process.start(QStringLiteral(VENNALI_PROGRAM), {});
     }
 
@@ -268,10 +270,13 @@ void DatabaseFaultsTest::eachDamagedCollection_data()
     QTest::newRow("missing file") << "missing" << Outcome::StartupError << "cannot open songci.idb: no such file";
     // SQLite takes an empty file for an empty database.
     QTest::newRow("empty file") << "empty" << Outcome::StartupError << "no such table: shi";
-    QTest::newRow("random bytes") << "random" << Outcome::StartupError << "cannot open songci.idb: file is encrypted or is not a database";
+    QTest::newRow("random bytes") << "random" << Outcome::StartupError
+                                  << "cannot open songci.idb: file is encrypted or is not a database";
     QTest::newRow("first MiB of the real collection") << "truncated" << Outcome::StartupError << "malformed";
-    QTest::newRow("plain unencrypted SQLite") << "plain" << Outcome::StartupError << "cannot open songci.idb: file is encrypted or is not a database";
-    QTest::newRow("another key") << "wrongkey" << Outcome::StartupError << "cannot open songci.idb: file is encrypted or is not a database";
+    QTest::newRow("plain unencrypted SQLite")
+        << "plain" << Outcome::StartupError << "cannot open songci.idb: file is encrypted or is not a database";
+    QTest::newRow("another key") << "wrongkey" << Outcome::StartupError
+                                 << "cannot open songci.idb: file is encrypted or is not a database";
     QTest::newRow("no table shi") << "notable" << Outcome::StartupError << "no such table: shi";
     QTest::newRow("table shi without nr") << "nonr" << Outcome::ShowingFails << "no field named nr";
     QTest::newRow("text that is not valid GBK") << "badgbk" << Outcome::Runs << QString();
@@ -280,10 +285,12 @@ void DatabaseFaultsTest::eachDamagedCollection_data()
 std::optional<quint32> DatabaseFaultsTest::waitForWindow(ProgramRun &run, const QString &title)
 {
     QList<quint32> windows;
-    waitUntil([&] {
-        windows = m_display.visibleWindows(title);
-        return !windows.isEmpty() || !run.running();
-    }, kWindowWaitMs);
+    waitUntil(
+        [&] {
+            windows = m_display.visibleWindows(title);
+            return !windows.isEmpty() || !run.running();
+        },
+        kWindowWaitMs);
     if (windows.isEmpty())
         return std::nullopt;
     return windows.first();
@@ -307,8 +314,8 @@ void DatabaseFaultsTest::answerErrorBox(ProgramRun &run, int boxesBefore, const 
     QVERIFY2(fields[2].contains(messagePart), qPrintable(fields[2]));
 
     m_display.pressKey(*box, QStringLiteral("Return"));
-    const bool answered =
-        waitUntil([&] { return !m_display.visibleWindows(kBoxTitle).contains(*box) || !run.running(); }, kExitWaitMs);
+    const bool answered
+        = waitUntil([&] { return !m_display.visibleWindows(kBoxTitle).contains(*box) || !run.running(); }, kExitWaitMs);
     QVERIFY2(answered, "the error box stays open after Return");
     QCOMPARE(m_display.keysDown(), QList<int>());
 }
@@ -345,7 +352,8 @@ void DatabaseFaultsTest::eachDamagedCollection()
         QCOMPARE(run.process().exitCode(), 1);
     } else {
         const std::optional<quint32> main = waitForWindow(run, kMainWindowTitle);
-        QVERIFY2(main, qPrintable(QStringLiteral("no main window; %1; the program said:\n%2").arg(run.state(), run.output())));
+        QVERIFY2(main, qPrintable(
+                           QStringLiteral("no main window; %1; the program said:\n%2").arg(run.state(), run.output())));
         QCOMPARE(run.boxes(), QStringList());
         QVERIFY2(waitUntil([&] { return run.listRows() == kRows; }, kExitWaitMs),
                  qPrintable(QStringLiteral("the list shows %1 rows, not %2").arg(run.listRows()).arg(kRows)));
@@ -375,8 +383,9 @@ void DatabaseFaultsTest::eachDamagedCollection()
         bool windowGone = false;
         for (int attempt = 0; attempt < 5 && !windowGone; ++attempt) {
             const bool sent = m_display.requestClose(*main);
-            windowGone = waitUntil([&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(*main); },
-                                   kExitWaitMs / 5);
+            windowGone = waitUntil(
+                [&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(*main); },
+                kExitWaitMs / 5);
             QVERIFY2(sent || windowGone, "cannot send the close request");
         }
         QVERIFY2(windowGone, "the main window stays after close requests");

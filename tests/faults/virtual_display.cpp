@@ -97,8 +97,8 @@ quint32 VirtualDisplay::atom(const char *name) const
 
 QString VirtualDisplay::windowType(quint32 window) const
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(m_connection, 0, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 1);
+    const xcb_get_property_cookie_t cookie
+        = xcb_get_property(m_connection, 0, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 1);
     xcb_get_property_reply_t *property = xcb_get_property_reply(m_connection, cookie, nullptr);
     if (!property)
         return {};
@@ -108,8 +108,8 @@ QString VirtualDisplay::windowType(quint32 window) const
     std::free(property);
     if (type == XCB_ATOM_NONE)
         return {};
-    xcb_get_atom_name_reply_t *name =
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, type), nullptr);
+    xcb_get_atom_name_reply_t *name
+        = xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, type), nullptr);
     if (!name)
         return {};
     const QString result = QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
@@ -120,8 +120,7 @@ QString VirtualDisplay::windowType(quint32 window) const
 bool VirtualDisplay::click(quint32 window, QPoint at) const
 {
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                    QStringLiteral("1")});
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void VirtualDisplay::pressKey(quint32 window, const QString &key) const

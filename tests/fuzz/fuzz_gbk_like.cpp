@@ -45,20 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView pattern = split < 0 ? rest : rest.first(split);
     const QByteArrayView text = split < 0 ? QByteArrayView() : rest.sliced(split + 1);
 
-    static const QByteArray escapes[] = {QByteArray("!"), QByteArray("%"), QByteArray("_"),
-                                         gbk::encode(u"。")};
+    static const QByteArray escapes[] = {QByteArray("!"), QByteArray("%"), QByteArray("_"), gbk::encode(u"。")};
     const QByteArray &escapeBytes = escapes[(flags >> 1) & 3];
-    const std::optional<QByteArrayView> escape =
-        (flags & 1) ? std::optional<QByteArrayView>(escapeBytes) : std::nullopt;
+    const std::optional<QByteArrayView> escape
+        = (flags & 1) ? std::optional<QByteArrayView>(escapeBytes) : std::nullopt;
 
     const bool ours = collection::gbkLike(pattern, text, escape);
 
     QString decodedPattern, decodedText;
     if (!roundTrips(pattern, decodedPattern) || !roundTrips(text, decodedText))
         return 0;
-    const std::optional<char32_t> escapeChar =
-        (flags & 1) ? std::optional<char32_t>(char32_t(gbk::decode(escapeBytes).toUcs4().first()))
-                    : std::nullopt;
+    const std::optional<char32_t> escapeChar
+        = (flags & 1) ? std::optional<char32_t>(char32_t(gbk::decode(escapeBytes).toUcs4().first())) : std::nullopt;
     if (ours != reference::like(decodedPattern, decodedText, escapeChar)) {
         std::fprintf(stderr, "mismatch: pattern %s text %s escape %s: ours %d\n",
                      pattern.toByteArray().toHex().constData(), text.toByteArray().toHex().constData(),

@@ -16,7 +16,8 @@ FolderSnapshot takeSnapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat status {};
+        struct stat status
+        {};
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
             continue;
         SnapshotEntry entry;
@@ -40,8 +41,8 @@ QStringList changedEntries(const FolderSnapshot &before, const FolderSnapshot &a
         }
         // A folder's times move with its entries, which are compared themselves.
         if (old->isDir != it->isDir
-            || (!it->isDir && (old->size != it->size || old->modifiedNs != it->modifiedNs
-                               || old->changedNs != it->changedNs)))
+            || (!it->isDir
+                && (old->size != it->size || old->modifiedNs != it->modifiedNs || old->changedNs != it->changedNs)))
             changed.append(it.key());
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it) {

@@ -18,20 +18,20 @@ const QSet<QString> &openCalls()
 // Calls that change what a path names whenever they succeed.
 const QSet<QString> &pathChangingCalls()
 {
-    static const QSet<QString> names{
-        "mkdir", "mkdirat", "rmdir", "unlink", "unlinkat", "rename", "renameat", "renameat2",
-        "link", "linkat", "symlink", "symlinkat", "truncate", "chmod", "fchmodat", "chown",
-        "lchown", "fchownat", "utime", "utimes", "utimensat", "futimesat", "mknod", "mknodat",
-        "setxattr", "lsetxattr", "removexattr", "lremovexattr"};
+    static const QSet<QString> names{"mkdir",    "mkdirat",   "rmdir",       "unlink",      "unlinkat", "rename",
+                                     "renameat", "renameat2", "link",        "linkat",      "symlink",  "symlinkat",
+                                     "truncate", "chmod",     "fchmodat",    "chown",       "lchown",   "fchownat",
+                                     "utime",    "utimes",    "utimensat",   "futimesat",   "mknod",    "mknodat",
+                                     "setxattr", "lsetxattr", "removexattr", "lremovexattr"};
     return names;
 }
 
 // Calls that change the file behind a descriptor.
 const QSet<QString> &descriptorChangingCalls()
 {
-    static const QSet<QString> names{
-        "write", "pwrite64", "writev", "pwritev", "pwritev2", "ftruncate", "fallocate", "fchmod",
-        "fchown", "fsetxattr", "fremovexattr", "copy_file_range", "sendfile", "splice"};
+    static const QSet<QString> names{"write",        "pwrite64",        "writev",   "pwritev", "pwritev2",
+                                     "ftruncate",    "fallocate",       "fchmod",   "fchown",  "fsetxattr",
+                                     "fremovexattr", "copy_file_range", "sendfile", "splice"};
     return names;
 }
 
@@ -180,12 +180,24 @@ QString unescapeStrace(QStringView text)
             }
         } else {
             switch (next) {
-            case 'n': bytes += '\n'; break;
-            case 't': bytes += '\t'; break;
-            case 'r': bytes += '\r'; break;
-            case 'v': bytes += '\v'; break;
-            case 'f': bytes += '\f'; break;
-            default: bytes += next; break;
+            case 'n':
+                bytes += '\n';
+                break;
+            case 't':
+                bytes += '\t';
+                break;
+            case 'r':
+                bytes += '\r';
+                break;
+            case 'v':
+                bytes += '\v';
+                break;
+            case 'f':
+                bytes += '\f';
+                break;
+            default:
+                bytes += next;
+                break;
             }
         }
     }

@@ -41,13 +41,13 @@ const QString kWarningTitle = QStringLiteral("^警告$");
 
 // Places in the main window (its client area; there is no window manager, so
 // no frame) and in the About dialog, from app/tangshi.ui and about/Unit3.ui.
-const QPoint kAuthorRadio(204, 31);     // r3 "作者" in GroupBox3
-const QPoint kSearchEdit(204, 62);      // eso
-const QPoint kSearchButton(360, 59);    // Button1 "查找"
-const QPoint kFirstPoemRow(76, 168);    // first row of DBGridEh1, under its header
+const QPoint kAuthorRadio(204, 31);  // r3 "作者" in GroupBox3
+const QPoint kSearchEdit(204, 62);   // eso
+const QPoint kSearchButton(360, 59); // Button1 "查找"
+const QPoint kFirstPoemRow(76, 168); // first row of DBGridEh1, under its header
 const QRect kListArea(20, 150, 200, 400);
 const QRect kPaneArea(280, 130, 480, 420);
-const int kAboutLabelX = 630;           // Label5 "关于Vennali" in the status panel
+const int kAboutLabelX = 630; // Label5 "关于Vennali" in the status panel
 const int kStatusPanelHeight = 20;
 const QPoint kAboutReturnButton(508, 472); // Button1 "返回"
 
@@ -132,7 +132,8 @@ void NoWritesTest::initTestCase()
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             missing.append(QString::fromLatin1(tool));
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing tools (scripts/install-deps.sh): ") + missing.join(u' ')));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("missing tools (scripts/install-deps.sh): ") + missing.join(u' ')));
 
     m_runDir = qEnvironmentVariable("VENNALI_RUN_DIR");
     QVERIFY2(!m_runDir.isEmpty(), "VENNALI_RUN_DIR is not set");
@@ -142,13 +143,14 @@ void NoWritesTest::initTestCase()
     m_home = root + QStringLiteral("/home");
     m_run = root + QStringLiteral("/run");
     m_logs = root + QStringLiteral("/strace");
-    for (const QString &folder : {m_home + QStringLiteral("/.config"), m_home + QStringLiteral("/.cache"),
-                                  m_home + QStringLiteral("/.local/share"), m_home + QStringLiteral("/.local/state"),
-                                  m_run, m_logs})
+    for (const QString &folder :
+         {m_home + QStringLiteral("/.config"), m_home + QStringLiteral("/.cache"),
+          m_home + QStringLiteral("/.local/share"), m_home + QStringLiteral("/.local/state"), m_run, m_logs})
         QVERIFY(makeFolder(folder));
     // Qt wants its runtime folder private, or it makes one of its own in /tmp.
     QVERIFY(makeFolder(m_home + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    for (const QString &name : {QStringLiteral("vennali"), QStringLiteral("songci.idb"), QStringLiteral("使用说明.txt")}) {
+    for (const QString &name :
+         {QStringLiteral("vennali"), QStringLiteral("songci.idb"), QStringLiteral("使用说明.txt")}) {
         const QString source = m_runDir + u'/' + name;
         QVERIFY2(QFile::copy(source, m_run + u'/' + name), qPrintable(QStringLiteral("cannot copy ") + source));
     }
@@ -203,11 +205,13 @@ void NoWritesTest::runSession()
                     {QStringLiteral("-m"), QStringLiteral("-r"), QStringLiteral("-e"), inotifyWriteEvents(),
                      QStringLiteral("--format"), QStringLiteral("%e %w%f"), m_home, m_run});
     QByteArray inotifyMessages;
-    QVERIFY2(waitFor([&] {
-                 m_inotify.waitForReadyRead(100);
-                 inotifyMessages += m_inotify.readAllStandardError();
-                 return inotifyMessages.contains("Watches established");
-             }, 20s),
+    QVERIFY2(waitFor(
+                 [&] {
+                     m_inotify.waitForReadyRead(100);
+                     inotifyMessages += m_inotify.readAllStandardError();
+                     return inotifyMessages.contains("Watches established");
+                 },
+                 20s),
              inotifyMessages.constData());
 
     const XDriver x(m_display);
@@ -275,8 +279,8 @@ void NoWritesTest::runSession()
     m_steps[QStringLiteral("program ended after its window was closed")] = ended;
     if (!ended)
         stopProgram(5s);
-    m_steps[QStringLiteral("program exited normally with code 0")] =
-        ended && m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
+    m_steps[QStringLiteral("program exited normally with code 0")]
+        = ended && m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
 
     // Give inotify a moment for the last events, then read them.
     QThread::msleep(500);
@@ -298,12 +302,14 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
     // A picture that stays the same twice in a row: the window is done painting.
     const auto settledGrab = [&](const QRect &area) {
         QImage previous = x.grab(mainWindow, area);
-        waitFor([&] {
-            const QImage now = x.grab(mainWindow, area);
-            const bool same = !now.isNull() && now == previous;
-            previous = now;
-            return same;
-        }, 10s);
+        waitFor(
+            [&] {
+                const QImage now = x.grab(mainWindow, area);
+                const bool same = !now.isNull() && now == previous;
+                previous = now;
+                return same;
+            },
+            10s);
         return previous;
     };
 
@@ -316,14 +322,14 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
     x.type(kAuthor);
     const QImage allPoems = settledGrab(kListArea);
     x.click(mainWindow, kSearchButton);
-    m_steps[QStringLiteral("search changed the list")] =
-        waitFor([&] { return x.grab(mainWindow, kListArea) != allPoems; }, 20s);
+    m_steps[QStringLiteral("search changed the list")]
+        = waitFor([&] { return x.grab(mainWindow, kListArea) != allPoems; }, 20s);
 
     // Show a poem of the result.
     settledGrab(kListArea);
     x.click(mainWindow, kFirstPoemRow);
-    m_steps[QStringLiteral("a poem replaced the instructions")] =
-        waitFor([&] { return x.grab(mainWindow, kPaneArea) != instructions; }, 20s);
+    m_steps[QStringLiteral("a poem replaced the instructions")]
+        = waitFor([&] { return x.grab(mainWindow, kPaneArea) != instructions; }, 20s);
 
     // Open About from the status bar. The dialog is created after the main
     // window's first paint: until then the click finds none, so click again.
@@ -346,8 +352,8 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
     }
 
     // Activating the main window again puts the instructions back.
-    m_steps[QStringLiteral("instructions shown again")] =
-        waitFor([&] { return x.grab(mainWindow, kPaneArea) == instructions; }, 20s);
+    m_steps[QStringLiteral("instructions shown again")]
+        = waitFor([&] { return x.grab(mainWindow, kPaneArea) == instructions; }, 20s);
 
     // A warning left open by a step that went wrong would keep the window
     // from closing.
@@ -399,9 +405,8 @@ void NoWritesTest::sessionStepsHappened_data()
 void NoWritesTest::sessionStepsHappened()
 {
     QFETCH(QString, step);
-    QVERIFY2(m_steps.value(step),
-             qPrintable(QStringLiteral("not seen: %1; the program said:\n%2")
-                            .arg(step, QString::fromLocal8Bit(m_programOutput.right(4000)))));
+    QVERIFY2(m_steps.value(step), qPrintable(QStringLiteral("not seen: %1; the program said:\n%2")
+                                                 .arg(step, QString::fromLocal8Bit(m_programOutput.right(4000)))));
 }
 
 void NoWritesTest::traceCoversTheProgramAndItsWebEngine()
@@ -416,9 +421,11 @@ void NoWritesTest::traceCoversTheProgramAndItsWebEngine()
             continue;
         if (call.name.startsWith(QStringLiteral("open")) && call.paths.contains(m_run + QStringLiteral("/songci.idb")))
             openedCollection = true;
-        if (call.name.startsWith(QStringLiteral("open")) && call.paths.contains(m_run + QStringLiteral("/使用说明.txt")))
+        if (call.name.startsWith(QStringLiteral("open"))
+            && call.paths.contains(m_run + QStringLiteral("/使用说明.txt")))
             readInstructions = true;
-        if (call.name == u"execve" && !call.paths.isEmpty() && call.paths.first().endsWith(QStringLiteral("/QtWebEngineProcess")))
+        if (call.name == u"execve" && !call.paths.isEmpty()
+            && call.paths.first().endsWith(QStringLiteral("/QtWebEngineProcess")))
             startedHelper = true;
     }
     QVERIFY2(openedCollection, "the trace shows no open of songci.idb");

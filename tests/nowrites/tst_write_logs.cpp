@@ -58,54 +58,46 @@ void WriteLogsTest::straceLine_data()
     QTest::newRow("relative open against the working directory")
         << R"(openat(AT_FDCWD</r/run>, "notes.txt", O_WRONLY|O_CREAT|O_TRUNC, 0666) = 3</r/run/notes.txt>)" << true
         << QStringList{"/r/run/notes.txt"} << true << true;
-    QTest::newRow("append only")
-        << R"(open("/h/log", O_WRONLY|O_APPEND) = 3</h/log>)" << true << QStringList{"/h/log"} << true << true;
-    QTest::newRow("relative to a directory descriptor")
-        << R"(mkdirat(7</h/.config>, "Vennali", 0777) = 0)" << true << QStringList{"/h/.config/Vennali"} << true
-        << true;
+    QTest::newRow("append only") << R"(open("/h/log", O_WRONLY|O_APPEND) = 3</h/log>)" << true << QStringList{"/h/log"}
+                                 << true << true;
+    QTest::newRow("relative to a directory descriptor") << R"(mkdirat(7</h/.config>, "Vennali", 0777) = 0)" << true
+                                                        << QStringList{"/h/.config/Vennali"} << true << true;
     QTest::newRow("unnamed temporary file")
         << R"(openat(AT_FDCWD</r/run>, "/h/.cache/q", O_RDWR|O_CLOEXEC|O_TMPFILE, 0666) = 51</h/.cache/q/#10961322>(deleted))"
         << true << QStringList{"/h/.cache/q", "/h/.cache/q/#10961322"} << true << true;
     QTest::newRow("temporary file linked into place")
         << R"(linkat(AT_FDCWD</r/run>, "/proc/self/fd/51", AT_FDCWD</r/run>, "/h/.cache/q/0123", AT_SYMLINK_FOLLOW) = 0)"
         << true << QStringList{"/proc/self/fd/51", "/h/.cache/q/0123"} << true << true;
-    QTest::newRow("rename names both paths")
-        << R"(rename("/h/.cache/a.tmp", "/h/.cache/a") = 0)" << true << QStringList{"/h/.cache/a.tmp", "/h/.cache/a"}
-        << true << true;
-    QTest::newRow("write through a descriptor")
-        << R"(write(51</h/.cache/q/#109>(deleted), ""..., 5261) = 5261)" << true << QStringList{"/h/.cache/q/#109"}
-        << true << true;
+    QTest::newRow("rename names both paths") << R"(rename("/h/.cache/a.tmp", "/h/.cache/a") = 0)" << true
+                                             << QStringList{"/h/.cache/a.tmp", "/h/.cache/a"} << true << true;
+    QTest::newRow("write through a descriptor") << R"(write(51</h/.cache/q/#109>(deleted), ""..., 5261) = 5261)" << true
+                                                << QStringList{"/h/.cache/q/#109"} << true << true;
     QTest::newRow("write to a socket names no file")
         << R"(writev(3<socket:[184602]>, [...], 1)    = 48)" << true << QStringList{} << true << true;
-    QTest::newRow("non-ASCII path")
-        << R"(unlink("/r/run/\344\275\277\347\224\250\350\257\264\346\230\216.txt") = 0)" << true
-        << QStringList{QStringLiteral("/r/run/使用说明.txt")} << true << true;
+    QTest::newRow("non-ASCII path") << R"(unlink("/r/run/\344\275\277\347\224\250\350\257\264\346\230\216.txt") = 0)"
+                                    << true << QStringList{QStringLiteral("/r/run/使用说明.txt")} << true << true;
     QTest::newRow("descriptor path with an escaped bracket")
         << R"(ftruncate(6</h/a\76b c>, 0) = 0)" << true << QStringList{"/h/a>b c"} << true << true;
     QTest::newRow("path with a comma, parenthesis and equals sign")
         << R"(unlink("/h/a, b) = c") = 0)" << true << QStringList{"/h/a, b) = c"} << true << true;
-    QTest::newRow("failed call")
-        << R"(mkdir("/h/.runtime", 0700) = -1 EEXIST (File exists))" << true << QStringList{"/h/.runtime"} << true
-        << false;
-    QTest::newRow("unfinished call")
-        << R"(openat(AT_FDCWD</r/run>, "/h/x", O_WRONLY|O_CREAT, 0644 <unfinished ...>)" << true
-        << QStringList{"/h/x"} << false << false;
-    QTest::newRow("thread died in the call")
-        << R"(unlinkat(AT_FDCWD</r/run>, "/r/run/songci.idb", 0) = ?)" << true << QStringList{"/r/run/songci.idb"}
-        << false << false;
-    QTest::newRow("pid prefix")
-        << R"([pid 123] creat("/h/out", 0644) = 3</h/out>)" << true << QStringList{"/h/out"} << true << true;
+    QTest::newRow("failed call") << R"(mkdir("/h/.runtime", 0700) = -1 EEXIST (File exists))" << true
+                                 << QStringList{"/h/.runtime"} << true << false;
+    QTest::newRow("unfinished call") << R"(openat(AT_FDCWD</r/run>, "/h/x", O_WRONLY|O_CREAT, 0644 <unfinished ...>)"
+                                     << true << QStringList{"/h/x"} << false << false;
+    QTest::newRow("thread died in the call") << R"(unlinkat(AT_FDCWD</r/run>, "/r/run/songci.idb", 0) = ?)" << true
+                                             << QStringList{"/r/run/songci.idb"} << false << false;
+    QTest::newRow("pid prefix") << R"([pid 123] creat("/h/out", 0644) = 3</h/out>)" << true << QStringList{"/h/out"}
+                                << true << true;
     QTest::newRow("times set through a descriptor")
         << R"(utimensat(5</h/f>, NULL, NULL, 0) = 0)" << true << QStringList{"/h/f"} << true << true;
     QTest::newRow("open with a flags structure")
-        << R"(openat2(AT_FDCWD</r/run>, "/h/y", {flags=O_WRONLY|O_CREAT, mode=0644, resolve=0}, 24) = 3</h/y>)"
-        << true << QStringList{"/h/y"} << true << true;
+        << R"(openat2(AT_FDCWD</r/run>, "/h/y", {flags=O_WRONLY|O_CREAT, mode=0644, resolve=0}, 24) = 3</h/y>)" << true
+        << QStringList{"/h/y"} << true << true;
     QTest::newRow("stat changes nothing")
         << R"(newfstatat(AT_FDCWD</r/run>, "/h/.cache", {st_mode=S_IFDIR|0755, st_size=4096, ...}, 0) = 0)" << true
         << QStringList{} << true << true;
-    QTest::newRow("signal")
-        << R"(--- SIGCHLD {si_signo=SIGCHLD, si_code=CLD_EXITED, si_pid=18612} ---)" << false << QStringList{} << false
-        << false;
+    QTest::newRow("signal") << R"(--- SIGCHLD {si_signo=SIGCHLD, si_code=CLD_EXITED, si_pid=18612} ---)" << false
+                            << QStringList{} << false << false;
     QTest::newRow("exit") << "+++ exited with 0 +++" << false << QStringList{} << false << false;
 }
 
@@ -132,8 +124,8 @@ void WriteLogsTest::relativePathsFollowTheWorkingDirectory()
     QString cwd = QStringLiteral("/r/run");
     QVERIFY(parseStraceLine(QStringLiteral(R"(chdir("/h/.config") = 0)"), cwd));
     QCOMPARE(cwd, QStringLiteral("/h/.config"));
-    std::optional<SyscallRecord> call =
-        parseStraceLine(QStringLiteral(R"(open("settings.ini", O_WRONLY|O_CREAT, 0644) = 3</h/.config/settings.ini>)"), cwd);
+    std::optional<SyscallRecord> call = parseStraceLine(
+        QStringLiteral(R"(open("settings.ini", O_WRONLY|O_CREAT, 0644) = 3</h/.config/settings.ini>)"), cwd);
     QVERIFY(call);
     QCOMPARE(call->paths, QStringList{"/h/.config/settings.ini"});
 
@@ -241,8 +233,8 @@ void WriteLogsTest::snapshotDiffListsChangedEntriesOnly()
     QVERIFY(::chmod(QFile::encodeName(dir.filePath("a/chmodded.txt")).constData(), 0600) == 0);
     QVERIFY(writeFile(dir.filePath(".hidden"), "xy"));
 
-    const QStringList expected{".hidden", "a/b/new.txt", "a/chmodded.txt", "a/newdir", "a/removed.txt",
-                               "a/rewritten.txt"};
+    const QStringList expected{".hidden",  "a/b/new.txt",   "a/chmodded.txt",
+                               "a/newdir", "a/removed.txt", "a/rewritten.txt"};
     QCOMPARE(changedEntries(before, takeSnapshot(dir.path())), expected);
 }
 

@@ -153,8 +153,8 @@ QImage XDriver::grab(XWindow window, const QRect &area) const
     if (!m_connection)
         return QImage();
     Display *display = asDisplay(m_connection);
-    XImage *picture = XGetImage(display, window, area.x(), area.y(), unsigned(area.width()),
-                                unsigned(area.height()), AllPlanes, ZPixmap);
+    XImage *picture = XGetImage(display, window, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                                AllPlanes, ZPixmap);
     if (!picture)
         return QImage();
     QImage image(area.size(), QImage::Format_RGB32);

@@ -20,7 +20,7 @@ QByteArray bytes(const char (&literal)[N])
 {
     return QByteArray(literal, N - 1);
 }
-}
+} // namespace
 
 void TestLinkList::parse_data()
 {
@@ -31,25 +31,18 @@ void TestLinkList::parse_data()
     using L = QStringList;
     QTest::newRow("quoted caption with blank")
         << QByteArray(R"(A|u1|"B C"|u2)") << L{"A", "u1", "B C", "u2"} << qsizetype(2);
-    QTest::newRow("three pairs")
-        << QByteArray("A|u1|B|u2|C|u3") << L{"A", "u1", "B", "u2", "C", "u3"} << qsizetype(3);
-    QTest::newRow("odd last item")
-        << QByteArray("A|u1|B") << L{"A", "u1", "B"} << qsizetype(1);
+    QTest::newRow("three pairs") << QByteArray("A|u1|B|u2|C|u3") << L{"A", "u1", "B", "u2", "C", "u3"} << qsizetype(3);
+    QTest::newRow("odd last item") << QByteArray("A|u1|B") << L{"A", "u1", "B"} << qsizetype(1);
     QTest::newRow("blank ends an unquoted caption")
         << QByteArray("A B|u1|C|u2") << L{"A", "B", "u1", "C", "u2"} << qsizetype(2);
     QTest::newRow("line breaks separate items")
         << QByteArray("A\r\nu1\r\nB\tu2") << L{"A", "u1", "B", "u2"} << qsizetype(2);
 
-    QTest::newRow("empty item at start")
-        << QByteArray("|A|u1") << L{"", "A", "u1"} << qsizetype(1);
-    QTest::newRow("empty item in the middle")
-        << QByteArray("A||u1") << L{"A", "", "u1"} << qsizetype(1);
-    QTest::newRow("empty item at end")
-        << QByteArray("A|u1|") << L{"A", "u1", ""} << qsizetype(1);
-    QTest::newRow("lone delimiter")
-        << QByteArray("|") << L{"", ""} << qsizetype(1);
-    QTest::newRow("only blanks between delimiters")
-        << QByteArray("A| \t |u1") << L{"A", "", "u1"} << qsizetype(1);
+    QTest::newRow("empty item at start") << QByteArray("|A|u1") << L{"", "A", "u1"} << qsizetype(1);
+    QTest::newRow("empty item in the middle") << QByteArray("A||u1") << L{"A", "", "u1"} << qsizetype(1);
+    QTest::newRow("empty item at end") << QByteArray("A|u1|") << L{"A", "u1", ""} << qsizetype(1);
+    QTest::newRow("lone delimiter") << QByteArray("|") << L{"", ""} << qsizetype(1);
+    QTest::newRow("only blanks between delimiters") << QByteArray("A| \t |u1") << L{"A", "", "u1"} << qsizetype(1);
 
     QTest::newRow("blanks around delimiters")
         << QByteArray("A \t| u1 \r\n|  B  |u2") << L{"A", "u1", "B", "u2"} << qsizetype(2);
@@ -64,19 +57,16 @@ void TestLinkList::parse_data()
         << QByteArray(R"("say ""hi"""|u1)") << L{R"(say "hi")", "u1"} << qsizetype(1);
     QTest::newRow("delimiter and blanks inside quotes")
         << QByteArray(R"("A | B"|u1)") << L{"A | B", "u1"} << qsizetype(1);
-    QTest::newRow("empty quoted item")
-        << QByteArray(R"(""|u1)") << L{"", "u1"} << qsizetype(1);
+    QTest::newRow("empty quoted item") << QByteArray(R"(""|u1)") << L{"", "u1"} << qsizetype(1);
     QTest::newRow("text right after closing quote starts an item")
         << QByteArray(R"("A"B|u1)") << L{"A", "B", "u1"} << qsizetype(1);
     QTest::newRow("quote inside an unquoted item is plain")
         << QByteArray(R"(A"B"|u1)") << L{R"(A"B")", "u1"} << qsizetype(1);
 
-    QTest::newRow("unclosed quote runs to the end")
-        << QByteArray(R"(A|"B C|u2)") << L{"A", "B C|u2"} << qsizetype(1);
+    QTest::newRow("unclosed quote runs to the end") << QByteArray(R"(A|"B C|u2)") << L{"A", "B C|u2"} << qsizetype(1);
     QTest::newRow("unclosed quote keeps its last character and doubled quotes")
         << QByteArray(R"(A|"B ""x"" C)") << L{"A", R"(B "x" C)"} << qsizetype(1);
-    QTest::newRow("lone opening quote")
-        << QByteArray(R"(")") << L{""} << qsizetype(0);
+    QTest::newRow("lone opening quote") << QByteArray(R"(")") << L{""} << qsizetype(0);
     QTest::newRow("unclosed quote ending in a doubled quote")
         << QByteArray(R"(A|"B"")") << L{"A", R"(B")"} << qsizetype(1);
 }
@@ -100,10 +90,10 @@ void TestLinkList::gbkTrailByteIsNotADelimiter()
     QCOMPARE(gbk::encode(dong).back(), '|');
     QCOMPARE(gbk::encode(liao).back(), '|');
 
-    const QString body = dong + QStringLiteral("坡|http://a/1|") + liao
-                         + QStringLiteral("|http://a/2|\"") + dong + QStringLiteral("|\"|x");
+    const QString body = dong + QStringLiteral("坡|http://a/1|") + liao + QStringLiteral("|http://a/2|\"") + dong
+                         + QStringLiteral("|\"|x");
     const QStringList expected{dong + QStringLiteral("坡"), "http://a/1", liao, "http://a/2",
-                               dong + QStringLiteral("|"), "x"};
+                               dong + QStringLiteral("|"),  "x"};
     QCOMPARE(promo::parseLinkList(QByteArrayView(gbk::encode(body))), expected);
 }
 

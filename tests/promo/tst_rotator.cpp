@@ -97,17 +97,13 @@ void TestRotator::rotatesCaptions_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("urls");
 
-    QTest::newRow("three pairs cycle")
-        << QByteArray("A|u1|B|u2|C|u3") << QStringList{"A", "B", "C", "A"}
-        << QStringList{"u1", "u2", "u3", "u1"};
+    QTest::newRow("three pairs cycle") << QByteArray("A|u1|B|u2|C|u3") << QStringList{"A", "B", "C", "A"}
+                                       << QStringList{"u1", "u2", "u3", "u1"};
     QTest::newRow("blank splits the first caption")
-        << QByteArray("A B|u1|C|u2") << QStringList{"A", "u1", "A", "u1"}
-        << QStringList{"B", "C", "B", "C"};
+        << QByteArray("A B|u1|C|u2") << QStringList{"A", "u1", "A", "u1"} << QStringList{"B", "C", "B", "C"};
     QTest::newRow("GBK captions with 0x7C trail bytes")
-        << gbk::encode(u"東坡|http://a.example/1|遼|http://a.example/2")
-        << QStringList{"東坡", "遼", "東坡", "遼"}
-        << QStringList{"http://a.example/1", "http://a.example/2", "http://a.example/1",
-                       "http://a.example/2"};
+        << gbk::encode(u"東坡|http://a.example/1|遼|http://a.example/2") << QStringList{"東坡", "遼", "東坡", "遼"}
+        << QStringList{"http://a.example/1", "http://a.example/2", "http://a.example/1", "http://a.example/2"};
     QTest::newRow("caption longer than the label")
         << gbk::encode(u"软件主页：www.a-rather-long-host-name.example|u1|B|u2")
         << QStringList{"软件主页：www.a-rather-long-host-name.example", "B"} << QStringList{"u1", "u2"};
@@ -211,33 +207,28 @@ void TestRotator::failureIsSilentAndFinal_data()
 
     const QByteArray list("A|u1|B|u2");
     using promo::FetchError;
-    QTest::newRow("connection refused")
-        << ServerMode::Refuse << 0 << QByteArray() << true << QByteArray() << FetchError::Network
-        << 0;
+    QTest::newRow("connection refused") << ServerMode::Refuse << 0 << QByteArray() << true << QByteArray()
+                                        << FetchError::Network << 0;
     // Qt resends an idempotent GET once when the connection drops before any
     // answer; our code adds no retries of its own.
     QTest::newRow("closed without an answer")
-        << ServerMode::HangUp << 0 << QByteArray() << true << QByteArray() << FetchError::Network
-        << 2;
-    QTest::newRow("body cut short")
-        << ServerMode::Answer << 200 << list << false << QByteArray("Content-Length: 100\r\n")
-        << FetchError::Network << 1;
+        << ServerMode::HangUp << 0 << QByteArray() << true << QByteArray() << FetchError::Network << 2;
+    QTest::newRow("body cut short") << ServerMode::Answer << 200 << list << false
+                                    << QByteArray("Content-Length: 100\r\n") << FetchError::Network << 1;
     QTest::newRow("HTTP 500 with a valid list")
         << ServerMode::Answer << 500 << list << true << QByteArray() << FetchError::HttpStatus << 1;
-    QTest::newRow("HTTP 404")
-        << ServerMode::Answer << 404 << list << true << QByteArray() << FetchError::HttpStatus << 1;
+    QTest::newRow("HTTP 404") << ServerMode::Answer << 404 << list << true << QByteArray() << FetchError::HttpStatus
+                              << 1;
     QTest::newRow("redirect is not followed")
-        << ServerMode::Answer << 302 << list << true
-        << QByteArray("Location: /en/tangshi.php\r\n") << FetchError::HttpStatus << 1;
-    QTest::newRow("announced oversize body")
-        << ServerMode::Answer << 200 << paddedList(list, 200 * 1024) << true << QByteArray()
-        << FetchError::TooLarge << 1;
-    QTest::newRow("unannounced oversize body")
-        << ServerMode::Answer << 200 << paddedList(list, 200 * 1024) << false << QByteArray()
-        << FetchError::TooLarge << 1;
+        << ServerMode::Answer << 302 << list << true << QByteArray("Location: /en/tangshi.php\r\n")
+        << FetchError::HttpStatus << 1;
+    QTest::newRow("announced oversize body") << ServerMode::Answer << 200 << paddedList(list, 200 * 1024) << true
+                                             << QByteArray() << FetchError::TooLarge << 1;
+    QTest::newRow("unannounced oversize body") << ServerMode::Answer << 200 << paddedList(list, 200 * 1024) << false
+                                               << QByteArray() << FetchError::TooLarge << 1;
     QTest::newRow("one byte over the limit")
-        << ServerMode::Answer << 200 << paddedList(list, promo::kMaxLinkListBytes + 1) << false
-        << QByteArray() << FetchError::TooLarge << 1;
+        << ServerMode::Answer << 200 << paddedList(list, promo::kMaxLinkListBytes + 1) << false << QByteArray()
+        << FetchError::TooLarge << 1;
 }
 
 void TestRotator::failureIsSilentAndFinal()
@@ -256,8 +247,7 @@ void TestRotator::failureIsSilentAndFinal()
         server.answer(status, response, announceLength, extraHeaders);
     else if (mode == ServerMode::HangUp)
         server.hangUp();
-    const QUrl url = mode == ServerMode::Refuse ? HttpTestServer::refusingUrl(kListPath)
-                                                : server.url(kListPath);
+    const QUrl url = mode == ServerMode::Refuse ? HttpTestServer::refusingUrl(kListPath) : server.url(kListPath);
     QLabel label(kInitialCaption);
     Tfz fz(&label, quickTiming(), url);
     QSignalSpy loaded(&fz, &Tfz::linksLoaded);

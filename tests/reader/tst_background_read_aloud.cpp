@@ -137,7 +137,8 @@ void BackgroundReadAloudTest::newerRequestsReplaceWaitingOnes_data()
     // The first reading, overtaken before it could speak.
     const QStringList overtaken{QStringLiteral("voices"), QStringLiteral("rate -3"), QStringLiteral("purge")};
 
-    QTest::newRow("one reading") << QStringList{read + kPoem} << QStringList{QStringLiteral("voices")} + readingOf(kPoem);
+    QTest::newRow("one reading") << QStringList{read + kPoem}
+                                 << QStringList{QStringLiteral("voices")} + readingOf(kPoem);
     QTest::newRow("five clicks during the start read once")
         << QStringList(5, read + kPoem) << overtaken + readingOf(kPoem);
     QTest::newRow("the newest text is read")
@@ -300,8 +301,8 @@ void BackgroundReadAloudTest::failedVoiceChoiceIsSilentAndRetried()
         service->calls.clear();
     }
     reading.readAloud(kPoem);
-    const QStringList choiceAndReading =
-        QStringList{QStringLiteral("voices"), QStringLiteral("voice ") + mandarin.name} + readingOf(kPoem);
+    const QStringList choiceAndReading
+        = QStringList{QStringLiteral("voices"), QStringLiteral("voice ") + mandarin.name} + readingOf(kPoem);
     QTRY_COMPARE(service->callsMade(), choiceAndReading);
     QTRY_VERIFY(reading.voiceChosen());
     // A failure of the first request would have been posted before the

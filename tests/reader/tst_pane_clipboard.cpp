@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString kPoem = QStringLiteral("　　水调歌头\n　　【作者】：苏轼\n\n明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。");
+const QString kPoem
+    = QStringLiteral("　　水调歌头\n　　【作者】：苏轼\n\n明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。");
 
 // The reading pane as the program fills it: plain text, one term coloured red.
 void fillPane(QTextEdit &pane)
@@ -58,11 +59,9 @@ void PaneClipboardTest::copiesTheSelection_data()
     QTest::newRow("nothing selected") << 3 << 3 << QString();
     QTest::newRow("part of a line") << body << body + 5 << QStringLiteral("明月几时有");
     QTest::newRow("across lines keeps the breaks")
-        << body << int(kPoem.indexOf(QStringLiteral("不知"))) + 2
-        << QStringLiteral("明月几时有？把酒问青天。\n不知");
-    QTest::newRow("empty line inside")
-        << int(kPoem.indexOf(QStringLiteral("苏轼"))) << body + 2
-        << QStringLiteral("苏轼\n\n明月");
+        << body << int(kPoem.indexOf(QStringLiteral("不知"))) + 2 << QStringLiteral("明月几时有？把酒问青天。\n不知");
+    QTest::newRow("empty line inside") << int(kPoem.indexOf(QStringLiteral("苏轼"))) << body + 2
+                                       << QStringLiteral("苏轼\n\n明月");
     QTest::newRow("selected backwards") << body + 5 << body << QStringLiteral("明月几时有");
 }
 

@@ -59,8 +59,7 @@ void ReadAloudTest::choosesVoiceOncePerRun_data()
         << QList<VoiceEntry>{kEnglish, kLili, kChineseFemale} << kLili.name;
     QTest::newRow("Chinese Female voice listed before Lili")
         << QList<VoiceEntry>{kEnglish, kChineseFemale, kLili} << kChineseFemale.name;
-    QTest::newRow("only a Simplified Chinese voice")
-        << QList<VoiceEntry>{kEnglish, kSimplified} << kSimplified.name;
+    QTest::newRow("only a Simplified Chinese voice") << QList<VoiceEntry>{kEnglish, kSimplified} << kSimplified.name;
     QTest::newRow("only a Mandarin voice, after Cantonese")
         << QList<VoiceEntry>{kEnglish, kCantonese, kMandarin} << kMandarin.name;
     QTest::newRow("no Chinese voice") << QList<VoiceEntry>{kEnglish} << QString();
@@ -98,8 +97,8 @@ void ReadAloudTest::failedChoiceIsSilentAndRetried_data()
     QTest::addColumn<QStringList>("firstChoice");
 
     QTest::newRow("voice list fails") << 1 << false << QStringList{QStringLiteral("voices")};
-    QTest::newRow("voice refused")
-        << 0 << true << QStringList{QStringLiteral("voices"), QStringLiteral("voice ") + kMandarin.name};
+    QTest::newRow("voice refused") << 0 << true
+                                   << QStringList{QStringLiteral("voices"), QStringLiteral("voice ") + kMandarin.name};
 }
 
 void ReadAloudTest::failedChoiceIsSilentAndRetried()
@@ -121,8 +120,8 @@ void ReadAloudTest::failedChoiceIsSilentAndRetried()
     service->refuseVoice = false;
     service->calls.clear();
     reading.readAloud(kPoem);
-    QCOMPARE(service->calls, QStringList({QStringLiteral("voices"), QStringLiteral("voice ") + kMandarin.name})
-                                 + readingOf(kPoem));
+    QCOMPARE(service->calls,
+             QStringList({QStringLiteral("voices"), QStringLiteral("voice ") + kMandarin.name}) + readingOf(kPoem));
     QVERIFY(reading.voiceChosen());
 }
 
@@ -142,9 +141,8 @@ void ReadAloudTest::readsAndStops_data()
     QTest::newRow("reading another text")
         << QStringList{QStringLiteral("read:") + kPoem, QStringLiteral("read:") + secondPoem}
         << readingOf(kPoem) + readingOf(secondPoem);
-    QTest::newRow("stop purges")
-        << QStringList{QStringLiteral("read:") + kPoem, QStringLiteral("stop")}
-        << readingOf(kPoem) + QStringList{QStringLiteral("purge")};
+    QTest::newRow("stop purges") << QStringList{QStringLiteral("read:") + kPoem, QStringLiteral("stop")}
+                                 << readingOf(kPoem) + QStringList{QStringLiteral("purge")};
     QTest::newRow("reading after stop starts again")
         << QStringList{QStringLiteral("read:") + kPoem, QStringLiteral("stop"), QStringLiteral("read:") + kPoem}
         << readingOf(kPoem) + QStringList{QStringLiteral("purge")} + readingOf(kPoem);
@@ -227,8 +225,8 @@ void ReadAloudTest::engineThatCannotStartIsTriedAgain()
 
     reading.readAloud(kPoem);
     QCOMPARE(service->enginesMade, 1);
-    QCOMPARE(service->calls, QStringList({QStringLiteral("voices"), QStringLiteral("voice ") + kMandarin.name})
-                                 + readingOf(kPoem));
+    QCOMPARE(service->calls,
+             QStringList({QStringLiteral("voices"), QStringLiteral("voice ") + kMandarin.name}) + readingOf(kPoem));
 }
 
 QTEST_GUILESS_MAIN(ReadAloudTest)

@@ -101,9 +101,8 @@ void SpeechEngineTest::initTestCase()
     // The timeout ends the daemon by itself should this test die.
     m_daemon.start(daemon, {QStringLiteral("--run-single"), QStringLiteral("--config-dir"), config,
                             QStringLiteral("--communication-method"), QStringLiteral("unix_socket"),
-                            QStringLiteral("--socket-path"), socket,
-                            QStringLiteral("--pid-file"), m_dir.filePath(QStringLiteral("speechd.pid")),
-                            QStringLiteral("--log-dir"), m_dir.path(),
+                            QStringLiteral("--socket-path"), socket, QStringLiteral("--pid-file"),
+                            m_dir.filePath(QStringLiteral("speechd.pid")), QStringLiteral("--log-dir"), m_dir.path(),
                             QStringLiteral("--timeout"), QStringLiteral("60")});
     QVERIFY2(m_daemon.waitForStarted(), qPrintable(m_daemon.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
@@ -227,7 +226,8 @@ void SpeechEngineTest::readsInTheBackground()
         made = const_cast<QTextToSpeech *>(&speech);
         return engine;
     });
-    connect(&reading, &BackgroundReadAloud::failed, &watcher, [&failures](const QString &message) { failures << message; });
+    connect(&reading, &BackgroundReadAloud::failed, &watcher,
+            [&failures](const QString &message) { failures << message; });
 
     reading.readAloud(longPoem());
     QTRY_VERIFY_WITH_TIMEOUT(states.contains(QTextToSpeech::Speaking), 15000);

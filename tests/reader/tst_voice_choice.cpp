@@ -43,19 +43,18 @@ void VoiceChoiceTest::describesVoices_data()
     QTest::addColumn<QString>("description");
 
     QTest::newRow("language, script, region and gender")
-        << "Microsoft Lili" << "zh_CN" << VoiceGender::Female
-        << "Microsoft Lili - Chinese (Simplified Han, China) Female";
-    QTest::newRow("male")
-        << "Brian" << "en_GB" << VoiceGender::Male << "Brian - English (Latin, United Kingdom) Male";
-    QTest::newRow("gender unknown")
-        << "Chinese (Cantonese)" << "yue_HK" << VoiceGender::Unknown
-        << "Chinese (Cantonese) - Cantonese (Traditional Han, Hong Kong)";
+        << "Microsoft Lili"
+        << "zh_CN" << VoiceGender::Female << "Microsoft Lili - Chinese (Simplified Han, China) Female";
+    QTest::newRow("male") << "Brian"
+                          << "en_GB" << VoiceGender::Male << "Brian - English (Latin, United Kingdom) Male";
+    QTest::newRow("gender unknown") << "Chinese (Cantonese)"
+                                    << "yue_HK" << VoiceGender::Unknown
+                                    << "Chinese (Cantonese) - Cantonese (Traditional Han, Hong Kong)";
     // Qt has no locale for speech-dispatcher's "cmn" and hands over "C".
-    QTest::newRow("no language known")
-        << "Chinese (Mandarin, latin as Pinyin)" << "C" << VoiceGender::Unknown
-        << "Chinese (Mandarin, latin as Pinyin)";
-    QTest::newRow("only gender known")
-        << "Chinese" << "C" << VoiceGender::Female << "Chinese Female";
+    QTest::newRow("no language known") << "Chinese (Mandarin, latin as Pinyin)"
+                                       << "C" << VoiceGender::Unknown << "Chinese (Mandarin, latin as Pinyin)";
+    QTest::newRow("only gender known") << "Chinese"
+                                       << "C" << VoiceGender::Female << "Chinese Female";
 }
 
 void VoiceChoiceTest::describesVoices()
@@ -82,8 +81,7 @@ void VoiceChoiceTest::choosesVoice_data()
 
     QTest::newRow("no voices") << QList<VoiceEntry>{} << -1;
     QTest::newRow("no Chinese voice") << QList<VoiceEntry>{english, german} << -1;
-    QTest::newRow("key in capitals")
-        << QList<VoiceEntry>{english, described(QStringLiteral("MICROSOFT LILI"))} << 1;
+    QTest::newRow("key in capitals") << QList<VoiceEntry>{english, described(QStringLiteral("MICROSOFT LILI"))} << 1;
     QTest::newRow("chinese female anywhere in the description")
         << QList<VoiceEntry>{english, described(QStringLiteral("ScanSoft Chinese Female_Full_22kHz"))} << 1;
     QTest::newRow("first pass wins over an earlier second-pass voice")
@@ -94,11 +92,9 @@ void VoiceChoiceTest::choosesVoice_data()
         << QList<VoiceEntry>{mandarin, described(QStringLiteral("Microsoft Simplified Chinese"))} << 1;
     QTest::newRow("Mandarin preferred to Cantonese listed first")
         << QList<VoiceEntry>{english, cantonese, hakka, mandarin} << 3;
-    QTest::newRow("Mandarin by its zh_CN locale")
-        << QList<VoiceEntry>{taiwan, cantonese, huihui} << 2;
+    QTest::newRow("Mandarin by its zh_CN locale") << QList<VoiceEntry>{taiwan, cantonese, huihui} << 2;
     QTest::newRow("Mandarin preferred to a zh_TW voice") << QList<VoiceEntry>{taiwan, mandarin} << 1;
-    QTest::newRow("first Chinese voice without Mandarin")
-        << QList<VoiceEntry>{english, taiwan, cantonese} << 1;
+    QTest::newRow("first Chinese voice without Mandarin") << QList<VoiceEntry>{english, taiwan, cantonese} << 1;
     QTest::newRow("Cantonese rather than the default") << QList<VoiceEntry>{english, cantonese} << 1;
     QTest::newRow("Chinese only by name") << QList<VoiceEntry>{german, hakka} << 1;
 }

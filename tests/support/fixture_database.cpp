@@ -23,7 +23,8 @@ Db openNew(const QString &path, const QByteArray &key)
 {
     QFile::remove(path);
     sqlite3 *raw = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
         sqlite3_close(raw);
         throw std::runtime_error("cannot create fixture database");
     }
@@ -51,12 +52,13 @@ void writeDatabase(const QString &path, const std::vector<Poem> &poems, const QB
     exec(db.get(), "create table shi (id integer primary key, title text, zz text, nr text, sort text)");
     exec(db.get(), "begin");
     sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "insert into shi (title, zz, nr, sort) values (?,?,?,?)", -1, &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.get(), "insert into shi (title, zz, nr, sort) values (?,?,?,?)", -1, &raw, nullptr)
+        != SQLITE_OK)
         throw std::runtime_error("cannot prepare fixture insert");
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> insert(raw, &sqlite3_finalize);
     for (const Poem &poem : poems) {
-        const QByteArray fields[] = {gbk::encode(poem.title), gbk::encode(poem.author),
-                                     gbk::encode(poem.body), gbk::encode(poem.tune)};
+        const QByteArray fields[]
+            = {gbk::encode(poem.title), gbk::encode(poem.author), gbk::encode(poem.body), gbk::encode(poem.tune)};
         for (int i = 0; i < 4; ++i)
             sqlite3_bind_text(insert.get(), i + 1, fields[i].constData(), int(fields[i].size()), SQLITE_TRANSIENT);
         if (sqlite3_step(insert.get()) != SQLITE_DONE)

@@ -24,8 +24,7 @@ struct Poem
 
 // Writes a new database file (replacing any) with the poems as rows 1..n.
 // Throws std::runtime_error on failure.
-void writeDatabase(const QString &path, const std::vector<Poem> &poems,
-                   const QByteArray &key = kKey);
+void writeDatabase(const QString &path, const std::vector<Poem> &poems, const QByteArray &key = kKey);
 
 // Runs SQL statements on a new database file (keyed when key is not empty),
 // for databases whose shape is the point of the test.

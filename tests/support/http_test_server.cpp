@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-HttpTestServer::HttpTestServer(QObject *parent) : QObject(parent)
+HttpTestServer::HttpTestServer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::connectionArrived);
 }
@@ -48,12 +49,14 @@ QByteArray pathOf(const QByteArray &target)
 
 } // namespace
 
-void HttpTestServer::answer(int status, const QByteArray &body, bool announceLength,
-                            const QByteArray &extraHeaders, const QByteArray &contentType)
+void HttpTestServer::answer(int status, const QByteArray &body, bool announceLength, const QByteArray &extraHeaders,
+                            const QByteArray &contentType)
 {
     m_quiet = false;
-    m_response = "HTTP/1.1 " + QByteArray::number(status) + " Test\r\n"
-                 "Content-Type: " + contentType + "\r\nConnection: close\r\n" + extraHeaders;
+    m_response = "HTTP/1.1 " + QByteArray::number(status)
+                 + " Test\r\n"
+                   "Content-Type: "
+                 + contentType + "\r\nConnection: close\r\n" + extraHeaders;
     if (announceLength)
         m_response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     m_response += "\r\n" + body;

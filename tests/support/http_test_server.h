@@ -29,8 +29,8 @@ public:
     bool listen();
     QUrl url(const QString &path) const;
 
-    void answer(int status, const QByteArray &body, bool announceLength = true,
-                const QByteArray &extraHeaders = {}, const QByteArray &contentType = "text/plain");
+    void answer(int status, const QByteArray &body, bool announceLength = true, const QByteArray &extraHeaders = {},
+                const QByteArray &contentType = "text/plain");
     // From now on only requests for `path` (whatever their query) get the
     // answer; any other path, such as a browser's /favicon.ico, gets 404.
     void onlyAt(const QByteArray &path) { m_path = path; }

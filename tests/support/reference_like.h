@@ -48,8 +48,7 @@ inline bool like(const QString &pattern, const QString &text, std::optional<char
             if (it.kind == Any)
                 current[j] = next[j] || (j < m && current[j + 1]);
             else
-                current[j] = j < m && (it.kind == One || it.ch == fold(char32_t(t[qsizetype(j)])))
-                    && next[j + 1];
+                current[j] = j < m && (it.kind == One || it.ch == fold(char32_t(t[qsizetype(j)]))) && next[j + 1];
         }
         next.swap(current);
     }

@@ -65,19 +65,23 @@ void TestCorpus::titleAndTune_data()
     QTest::addColumn<QString>("sort");
 
     QTest::newRow("corpus alias separator")
-        << "十二时・忆少年" << QStringList{"气和玉烛，睿化著鸿明。"} << "十二时·忆少年" << "十二时";
-    QTest::newRow("middle dot already")
-        << "渡江云三犯·渡江云" << QStringList{"羞红颦浅恨。"} << "渡江云三犯·渡江云" << "渡江云三犯";
+        << "十二时・忆少年" << QStringList{"气和玉烛，睿化著鸿明。"} << "十二时·忆少年"
+        << "十二时";
+    QTest::newRow("middle dot already") << "渡江云三犯·渡江云" << QStringList{"羞红颦浅恨。"} << "渡江云三犯·渡江云"
+                                        << "渡江云三犯";
     QTest::newRow("every separator replaced, tune up to the first")
-        << "十二时・忆少年・又" << QStringList{"承宝运。"} << "十二时·忆少年·又" << "十二时";
+        << "十二时・忆少年・又" << QStringList{"承宝运。"} << "十二时·忆少年·又"
+        << "十二时";
     QTest::newRow("tune alone takes the first clause")
-        << "湘春夜月" << QStringList{"近清明。", "翠禽枝上消魂。"} << "湘春夜月·近清明" << "湘春夜月";
-    QTest::newRow("quotes in the tune")
-        << "“僮至”念奴娇" << QStringList{"大江东去，浪淘尽。"} << "“僮至”念奴娇·大江东去" << "“僮至”念奴娇";
-    QTest::newRow("traditional")
-        << "清平樂" << QStringList{"夢魂尋遍。"} << "清平樂·夢魂尋遍" << "清平樂";
-    QTest::newRow("no text, no dangling separator")
-        << "九张机" << QStringList{"（）"} << "九张机" << "九张机";
+        << "湘春夜月" << QStringList{"近清明。", "翠禽枝上消魂。"} << "湘春夜月·近清明"
+        << "湘春夜月";
+    QTest::newRow("quotes in the tune") << "“僮至”念奴娇" << QStringList{"大江东去，浪淘尽。"}
+                                        << "“僮至”念奴娇·大江东去"
+                                        << "“僮至”念奴娇";
+    QTest::newRow("traditional") << "清平樂" << QStringList{"夢魂尋遍。"} << "清平樂·夢魂尋遍"
+                                 << "清平樂";
+    QTest::newRow("no text, no dangling separator") << "九张机" << QStringList{"（）"} << "九张机"
+                                                    << "九张机";
 }
 
 void TestCorpus::titleAndTune()
@@ -99,11 +103,9 @@ void TestCorpus::authorAndBody_data()
     QTest::addColumn<QStringList>("paragraphs");
     QTest::addColumn<QString>("nr");
 
-    QTest::newRow("lines joined by CR LF")
-        << "黄孝迈" << QStringList{"近清明。", "翠禽枝上消魂。", "可惜一片清歌。"}
-        << "近清明。\r\n翠禽枝上消魂。\r\n可惜一片清歌。";
-    QTest::newRow("one line, no line break") << "晏殊" << QStringList{"一曲新词酒一杯。"}
-                                             << "一曲新词酒一杯。";
+    QTest::newRow("lines joined by CR LF") << "黄孝迈" << QStringList{"近清明。", "翠禽枝上消魂。", "可惜一片清歌。"}
+                                           << "近清明。\r\n翠禽枝上消魂。\r\n可惜一片清歌。";
+    QTest::newRow("one line, no line break") << "晏殊" << QStringList{"一曲新词酒一杯。"} << "一曲新词酒一杯。";
     QTest::newRow("quotes kept as they are")
         << "无名氏" << QStringList{"他道\"归来\"。", "又。"} << "他道\"归来\"。\r\n又。";
     QTest::newRow("empty author kept") << "" << QStringList{"近清明。"} << "近清明。";
@@ -151,24 +153,19 @@ void TestCorpus::parseRejects_data()
     QTest::newRow("empty file") << QByteArray() << "f.json: malformed JSON at byte 0";
     QTest::newRow("truncated") << QByteArray("[" + good) << "f.json: malformed JSON at byte";
     QTest::newRow("object") << good << "f.json: not a JSON array";
-    QTest::newRow("poem not an object") << QByteArray("[" + good + ", 3]")
-                                        << "f.json: poem 2: not a JSON object";
-    QTest::newRow("missing author")
-        << QByteArray(R"([{"paragraphs": ["b。"], "rhythmic": "c"}])") << "f.json: poem 1: missing \"author\"";
-    QTest::newRow("missing rhythmic")
-        << QByteArray("[" + good + R"(, {"author": "a", "paragraphs": ["b。"]}])")
-        << "f.json: poem 2: missing \"rhythmic\"";
-    QTest::newRow("missing paragraphs")
-        << QByteArray(R"([{"author": "a", "rhythmic": "c"}])") << "f.json: poem 1: missing \"paragraphs\"";
-    QTest::newRow("author is null")
-        << QByteArray(R"([{"author": null, "paragraphs": ["b。"], "rhythmic": "c"}])")
-        << "f.json: poem 1: \"author\" is not a string";
-    QTest::newRow("rhythmic is a number")
-        << QByteArray(R"([{"author": "a", "paragraphs": ["b。"], "rhythmic": 3}])")
-        << "f.json: poem 1: \"rhythmic\" is not a string";
-    QTest::newRow("paragraphs is a string")
-        << QByteArray(R"([{"author": "a", "paragraphs": "b。", "rhythmic": "c"}])")
-        << "f.json: poem 1: \"paragraphs\" is not an array";
+    QTest::newRow("poem not an object") << QByteArray("[" + good + ", 3]") << "f.json: poem 2: not a JSON object";
+    QTest::newRow("missing author") << QByteArray(R"([{"paragraphs": ["b。"], "rhythmic": "c"}])")
+                                    << "f.json: poem 1: missing \"author\"";
+    QTest::newRow("missing rhythmic") << QByteArray("[" + good + R"(, {"author": "a", "paragraphs": ["b。"]}])")
+                                      << "f.json: poem 2: missing \"rhythmic\"";
+    QTest::newRow("missing paragraphs") << QByteArray(R"([{"author": "a", "rhythmic": "c"}])")
+                                        << "f.json: poem 1: missing \"paragraphs\"";
+    QTest::newRow("author is null") << QByteArray(R"([{"author": null, "paragraphs": ["b。"], "rhythmic": "c"}])")
+                                    << "f.json: poem 1: \"author\" is not a string";
+    QTest::newRow("rhythmic is a number") << QByteArray(R"([{"author": "a", "paragraphs": ["b。"], "rhythmic": 3}])")
+                                          << "f.json: poem 1: \"rhythmic\" is not a string";
+    QTest::newRow("paragraphs is a string") << QByteArray(R"([{"author": "a", "paragraphs": "b。", "rhythmic": "c"}])")
+                                            << "f.json: poem 1: \"paragraphs\" is not an array";
     QTest::newRow("paragraph is a number")
         << QByteArray(R"([{"author": "a", "paragraphs": ["b。", 3], "rhythmic": "c"}])")
         << "f.json: poem 1: \"paragraphs\" holds something other than text";
@@ -190,13 +187,13 @@ void TestCorpus::parseRejects()
 void TestCorpus::fileOrder()
 {
     const QStringList names{
-        "ci.song.2019y.json", "ci.song.10000.json", "宋词三百首.json", "author.song.json",
-        "ci.song.2000.json",  "ci.song.0.json",     "ci.song.1000.json", "ci.song.21000.json",
-        "ci.song.1000.json.bak", "ci.song.json", "README.md", "ci.song.aa.json",
+        "ci.song.2019y.json",    "ci.song.10000.json", "宋词三百首.json",   "author.song.json",
+        "ci.song.2000.json",     "ci.song.0.json",     "ci.song.1000.json", "ci.song.21000.json",
+        "ci.song.1000.json.bak", "ci.song.json",       "README.md",         "ci.song.aa.json",
     };
     const QStringList expected{
-        "ci.song.0.json",     "ci.song.1000.json",  "ci.song.2000.json",
-        "ci.song.10000.json", "ci.song.21000.json", "ci.song.2019y.json", "ci.song.aa.json",
+        "ci.song.0.json",     "ci.song.1000.json",  "ci.song.2000.json", "ci.song.10000.json",
+        "ci.song.21000.json", "ci.song.2019y.json", "ci.song.aa.json",
     };
     QCOMPARE(builder::corpusFileOrder(names), expected);
 }
@@ -235,9 +232,8 @@ void TestCorpus::selectionFirstThenCorpusWithoutItsDuplicates()
     const std::vector<PoemRow> rows = builder::assembleRows(selection, files, &skipped);
 
     const QStringList expectedTitles{
-        "湘春夜月·近清明", "清平樂·夢魂尋遍", "九张机",
-        "十二时·忆少年",   "湘春夜月·近清明", "水龙吟·闲情小院沉吟",
-        "清平乐·夢魂尋遍", "九张机",         "十二时·忆少年",
+        "湘春夜月·近清明",     "清平樂·夢魂尋遍", "九张机", "十二时·忆少年", "湘春夜月·近清明",
+        "水龙吟·闲情小院沉吟", "清平乐·夢魂尋遍", "九张机", "十二时·忆少年",
     };
     const QStringList expectedAuthors{
         "黄孝迈", "李從周", "无名氏", "和岘", "无名氏", "黄孝迈", "李从周", "无名氏", "和岘",

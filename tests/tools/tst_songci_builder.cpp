@@ -243,8 +243,7 @@ void TestSongciBuilder::writesRowsAsGbkInOrder()
     QCOMPARE(sqlite3_key(db.get(), kKey.constData(), int(kKey.size())), SQLITE_OK);
 
     sqlite3_stmt *raw = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db.get(), "select id, title, zz, nr, sort from shi order by rowid",
-                                -1, &raw, nullptr),
+    QCOMPARE(sqlite3_prepare_v2(db.get(), "select id, title, zz, nr, sort from shi order by rowid", -1, &raw, nullptr),
              SQLITE_OK);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
 
@@ -316,7 +315,8 @@ void TestSongciBuilder::listReadsItsIndexInTableOrder()
         QCOMPARE(sqlite3_key(raw, kKey.constData(), int(kKey.size())), SQLITE_OK);
         // The index leaves the table as it was.
         QCOMPARE(rawRows(raw, "select sql from sqlite_master where name = 'shi'"),
-                 QList<QByteArray>{"CREATE TABLE shi (id integer primary key, title text, zz text, nr text, sort text)"});
+                 QList<QByteArray>{
+                     "CREATE TABLE shi (id integer primary key, title text, zz text, nr text, sort text)"});
         if (dropIndex)
             QCOMPARE(sqlite3_exec(raw, "drop index shi_list", nullptr, nullptr, nullptr), SQLITE_OK);
         QCOMPARE(queryPlan(raw, list), plan);
@@ -395,24 +395,21 @@ void TestSongciBuilder::failureLeavesOutputAlone_data()
     QTest::newRow("missing folder") << QString() << QByteArray() << "no such folder";
     QTest::newRow("missing selection") << kSelection << QByteArray() << "宋词三百首.json is missing";
     QTest::newRow("no corpus files") << "*" << QByteArray() << "no ci.song.*.json files";
-    QTest::newRow("malformed selection")
-        << kSelection << QByteArray("[" + good + ",") << "宋词三百首.json: malformed JSON";
-    QTest::newRow("malformed last file")
-        << "ci.song.2019y.json" << QByteArray("[" + good + "] trailing") << "ci.song.2019y.json: malformed JSON";
-    QTest::newRow("not an array")
-        << "ci.song.2000.json" << good << "ci.song.2000.json: not a JSON array";
-    QTest::newRow("missing author")
-        << "ci.song.10000.json" << QByteArray("[" + good + R"(, {"paragraphs": ["a。"], "rhythmic": "b"}])")
-        << "ci.song.10000.json: poem 2: missing \"author\"";
-    QTest::newRow("missing paragraphs")
-        << "ci.song.0.json" << QByteArray(R"([{"author": "a", "rhythmic": "b"}])")
-        << "ci.song.0.json: poem 1: missing \"paragraphs\"";
-    QTest::newRow("missing rhythmic")
-        << kSelection << QByteArray(R"([{"author": "a", "paragraphs": ["b。"]}])")
-        << "宋词三百首.json: poem 1: missing \"rhythmic\"";
-    QTest::newRow("paragraph not text")
-        << "ci.song.0.json" << QByteArray(R"([{"author": "a", "paragraphs": [["b"]], "rhythmic": "c"}])")
-        << "ci.song.0.json: poem 1: \"paragraphs\" holds something other than text";
+    QTest::newRow("malformed selection") << kSelection << QByteArray("[" + good + ",")
+                                         << "宋词三百首.json: malformed JSON";
+    QTest::newRow("malformed last file") << "ci.song.2019y.json" << QByteArray("[" + good + "] trailing")
+                                         << "ci.song.2019y.json: malformed JSON";
+    QTest::newRow("not an array") << "ci.song.2000.json" << good << "ci.song.2000.json: not a JSON array";
+    QTest::newRow("missing author") << "ci.song.10000.json"
+                                    << QByteArray("[" + good + R"(, {"paragraphs": ["a。"], "rhythmic": "b"}])")
+                                    << "ci.song.10000.json: poem 2: missing \"author\"";
+    QTest::newRow("missing paragraphs") << "ci.song.0.json" << QByteArray(R"([{"author": "a", "rhythmic": "b"}])")
+                                        << "ci.song.0.json: poem 1: missing \"paragraphs\"";
+    QTest::newRow("missing rhythmic") << kSelection << QByteArray(R"([{"author": "a", "paragraphs": ["b。"]}])")
+                                      << "宋词三百首.json: poem 1: missing \"rhythmic\"";
+    QTest::newRow("paragraph not text") << "ci.song.0.json"
+                                        << QByteArray(R"([{"author": "a", "paragraphs": [["b"]], "rhythmic": "c"}])")
+                                        << "ci.song.0.json: poem 1: \"paragraphs\" holds something other than text";
 }
 
 void TestSongciBuilder::failureLeavesOutputAlone()
@@ -447,8 +444,7 @@ void TestSongciBuilder::failureLeavesOutputAlone()
 
         if (older) {
             QCOMPARE(readFile(m_output), olderContents);
-            QCOMPARE(QDir(m_outputFolder).entryList(QDir::Files | QDir::Hidden),
-                     QStringList{"songci.idb"});
+            QCOMPARE(QDir(m_outputFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"songci.idb"});
         } else {
             QVERIFY(QDir(m_outputFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
         }
@@ -466,8 +462,8 @@ void TestSongciBuilder::missingOutputFolder()
 
 void TestSongciBuilder::usage()
 {
-    for (const QStringList &arguments : {QStringList{}, QStringList{m_corpus},
-                                         QStringList{m_corpus, m_output, "extra"}}) {
+    for (const QStringList &arguments :
+         {QStringList{}, QStringList{m_corpus}, QStringList{m_corpus, m_output, "extra"}}) {
         const RunResult result = runBuilder(arguments);
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.errorOutput.contains("usage:"), qPrintable(result.errorOutput));

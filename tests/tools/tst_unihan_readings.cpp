@@ -19,8 +19,8 @@ QByteArray bzip2(const QByteArray &data)
 {
     QByteArray out(data.size() + data.size() / 100 + 600, '\0');
     unsigned length = unsigned(out.size());
-    if (BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char *>(data.constData()),
-                                 unsigned(data.size()), 9, 0, 0)
+    if (BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char *>(data.constData()), unsigned(data.size()), 9, 0,
+                                 0)
         != BZ_OK)
         return {};
     out.truncate(length);
