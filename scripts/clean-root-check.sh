@@ -17,6 +17,9 @@
 #   Options:
 #     --repo PATH    repository to clone (default: the one this script is in)
 #     --ref REF      commit or branch to check out (default: that repository's HEAD)
+#     --add-packages "P1 P2"  (test mode) install these Debian packages too before
+#                    make test, to show its verdict does not hang on them (dbus-x11:
+#                    the X11 D-Bus autolaunch helper many desktops ship)
 #     --apt-cache    copy the machine's downloaded packages (/var/cache/apt/archives)
 #                    into the root's apt cache first, to save downloading them again;
 #                    apt still decides what to install
@@ -46,6 +49,7 @@ repo=$(cd "$script_dir/.." && pwd)
 ref=HEAD
 deb=
 apt_cache=0
+add_packages=
 keep=0
 check_tools=
 while [ $# -gt 0 ]; do
@@ -54,6 +58,7 @@ while [ $# -gt 0 ]; do
     --ref) ref=${2:?}; shift 2 ;;
     --deb) deb=$(readlink -f "${2:?}"); shift 2 ;;
     --apt-cache) apt_cache=1; shift ;;
+    --add-packages) add_packages=${2?}; shift 2 ;;
     --keep) keep=1; shift ;;
     --check-tools) check_tools=$(cd "${2:?}" && pwd); shift 2 ;;
     -h|--help) usage ;;
@@ -228,6 +233,10 @@ run_test_mode() {
   make_root
   step base-packages in_root apt-get install -y --no-install-recommends \
     build-essential cmake git ca-certificates nodejs npm
+  if [ -n "$add_packages" ]; then
+    # shellcheck disable=SC2086
+    step added-packages in_root apt-get install -y --no-install-recommends $add_packages
+  fi
   step git-clone git clone --quiet --no-hardlinks "$repo" "$root/root/vennali"
   git -C "$root/root/vennali" checkout --quiet --detach "$commit"
   local started
