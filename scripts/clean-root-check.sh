@@ -68,6 +68,10 @@ while [ $# -gt 0 ]; do
 done
 [ $# -eq 1 ] || usage
 [ "$(id -u)" -eq 0 ] || { echo "clean-root-check: run as root (debootstrap, chroot, mount)" >&2; exit 1; }
+for tool in debootstrap chroot mount; do
+  command -v $tool >/dev/null \
+    || { echo "clean-root-check: $tool not found (apt-get install debootstrap mount coreutils)" >&2; exit 1; }
+done
 mkdir -p "$1"
 work=$(cd "$1" && pwd)
 if [ -n "$deb" ]; then
