@@ -68,6 +68,19 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds t
     return condition();
 }
 
+bool isOneColour(const QImage &picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != pixels.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -101,6 +114,7 @@ private:
     void runSession();
     void driveSession(const XDriver &x, XWindow mainWindow);
     void stopProgram(std::chrono::milliseconds timeout);
+    void keepPictures(const QList<std::pair<QString, QImage>> &pictures) const;
     QStringList networkIsolation() const;
     // The program's own write at `path`, described; empty when the path is
     // outside the watched folders or a platform library's (noted then).
@@ -299,21 +313,25 @@ void NoWritesTest::runSession()
 
 void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
 {
-    // A picture that stays the same twice in a row: the window is done painting.
+    // A picture that stays the same twice in a row: the window is done
+    // painting. The window is mapped before its first paint, and on a loaded
+    // machine it can stay one flat colour (the server's black) for longer
+    // than two looks: what the window shows has more than one colour.
     const auto settledGrab = [&](const QRect &area) {
         QImage previous = x.grab(mainWindow, area);
         waitFor(
             [&] {
                 const QImage now = x.grab(mainWindow, area);
-                const bool same = !now.isNull() && now == previous;
+                const bool same = !now.isNull() && now == previous && !isOneColour(now);
                 previous = now;
                 return same;
             },
-            10s);
+            30s);
         return previous;
     };
 
     const QImage instructions = settledGrab(kPaneArea);
+    m_steps[QStringLiteral("instructions painted")] = !isOneColour(instructions);
 
     // Quick search by author.
     x.focus(mainWindow);
@@ -352,8 +370,15 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
     }
 
     // Activating the main window again puts the instructions back.
-    m_steps[QStringLiteral("instructions shown again")]
-        = waitFor([&] { return x.grab(mainWindow, kPaneArea) == instructions; }, 20s);
+    QImage paneAfterAbout;
+    m_steps[QStringLiteral("instructions shown again")] = waitFor(
+        [&] {
+            paneAfterAbout = x.grab(mainWindow, kPaneArea);
+            return paneAfterAbout == instructions;
+        },
+        20s);
+    if (!m_steps[QStringLiteral("instructions shown again")])
+        keepPictures({{QStringLiteral("instructions"), instructions}, {QStringLiteral("after-about"), paneAfterAbout}});
 
     // A warning left open by a step that went wrong would keep the window
     // from closing.
@@ -361,6 +386,17 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
         x.requestClose(*warning);
         if (!waitFor([&] { return x.visibleWindow(kWarningTitle) != warning; }, 5s))
             break;
+    }
+}
+
+void NoWritesTest::keepPictures(const QList<std::pair<QString, QImage>> &pictures) const
+{
+    // Beside the test, where CTest runs it: the session's folders are gone
+    // once it ends, and a picture tells more than "not equal".
+    for (const auto &[name, picture] : pictures) {
+        const QString file = QDir::current().absoluteFilePath(QStringLiteral("tst_no_writes-%1.png").arg(name));
+        if (picture.save(file))
+            qInfo("kept %s", qPrintable(file));
     }
 }
 
@@ -396,9 +432,10 @@ QString NoWritesTest::ownWrite(const QString &path, const QString &how)
 void NoWritesTest::sessionStepsHappened_data()
 {
     QTest::addColumn<QString>("step");
-    for (const char *step : {"search changed the list", "a poem replaced the instructions", "About dialog opened",
-                             "About dialog closed", "instructions shown again", "close request sent",
-                             "program ended after its window was closed", "program exited normally with code 0"})
+    for (const char *step :
+         {"instructions painted", "search changed the list", "a poem replaced the instructions", "About dialog opened",
+          "About dialog closed", "instructions shown again", "close request sent",
+          "program ended after its window was closed", "program exited normally with code 0"})
         QTest::newRow(step) << QString::fromUtf8(step);
 }
 
