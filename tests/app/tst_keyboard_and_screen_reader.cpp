@@ -2,6 +2,7 @@
 // accessibility interfaces say (roles, names, actions) and what their actions
 // do, Tab reaching every command, Enter and Space pressing them, the pane's
 // menu at the caret and the tune menu from the keyboard.
+#include "browser_recorder.h"
 #include "main_window_fixture.h"
 
 #include "about/Unit3.h"
@@ -16,22 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
-// Records the addresses handed to the browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
-
 class KeyboardAndScreenReaderTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -51,27 +40,12 @@ private:
     // The About dialog, closed shortly after it opens; whether it did.
     bool closesAboutWhenShown();
 
-    support::MainWindowFixture m_fixture{{
-        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"),
-         QStringLiteral("水调歌头")},
-        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
-         QStringLiteral("如梦令")},
-    }};
+    support::MainWindowFixture m_fixture{support::MainWindowFixture::twoPoems()};
     Tftangshi *m_window = nullptr;
     FakeSpeechService *m_speech = nullptr;
     std::unique_ptr<TForm3> m_about;
-    UrlRecorder m_urls;
+    support::BrowserRecorder m_browser;
 };
-
-void KeyboardAndScreenReaderTest::initTestCase()
-{
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
-}
-
-void KeyboardAndScreenReaderTest::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-}
 
 void KeyboardAndScreenReaderTest::init()
 {
@@ -81,7 +55,7 @@ void KeyboardAndScreenReaderTest::init()
     // The About page comes from a port where nothing listens: no network.
     m_about = std::make_unique<TForm3>(m_window, QUrl(QStringLiteral("http://127.0.0.1:9/about")));
     m_window->attachAboutDialog(m_about.get());
-    m_urls.opened.clear();
+    m_browser.clear();
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -175,7 +149,7 @@ void KeyboardAndScreenReaderTest::pressActionsDoWhatAClickDoes()
 
     press(ui.Label6);
     press(ui.Label15);
-    QTRY_COMPARE(m_urls.opened, (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
+    QTRY_COMPARE(m_browser.opened(), (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
 
     // The press returns at once; the dialog opens from the event loop.
     press(ui.Label5);
@@ -225,7 +199,7 @@ void KeyboardAndScreenReaderTest::enterAndSpacePressTheFocusedCommand()
 
     ui.Label6->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ui.Label6, Qt::Key(key), modifiers);
-    QCOMPARE(m_urls.opened, QList<QUrl>{QUrl(web::homePageUrl())});
+    QCOMPARE(m_browser.opened(), QList<QUrl>{QUrl(web::homePageUrl())});
 
     ui.Label5->setFocus(Qt::TabFocusReason);
     QTimer::singleShot(0, ui.Label5, [&] { QTest::keyClick(ui.Label5, Qt::Key(key), modifiers); });

@@ -1,6 +1,7 @@
 // The reading pane's commands as the main window wires them: read aloud and
 // stop (on a recording engine), the pane's menu, copying, the About dialog and
 // the status-bar links.
+#include "browser_recorder.h"
 #include "main_window_fixture.h"
 
 #include "about/Unit3.h"
@@ -20,22 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
-// Records the addresses handed to the browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
-
 class MainWindowCommandsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -51,33 +40,18 @@ private slots:
 private:
     void showPoem(int row) { m_fixture.showRow(row); }
 
-    support::MainWindowFixture m_fixture{{
-        {QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), QStringLiteral("明月几时有？\r\n把酒问青天。"),
-         QStringLiteral("水调歌头")},
-        {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
-         QStringLiteral("如梦令")},
-    }};
+    support::MainWindowFixture m_fixture{support::MainWindowFixture::twoPoems()};
     Tftangshi *m_window = nullptr;
     FakeSpeechService *m_speech = nullptr;
-    UrlRecorder m_urls;
+    support::BrowserRecorder m_browser;
 };
-
-void MainWindowCommandsTest::initTestCase()
-{
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
-}
-
-void MainWindowCommandsTest::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-}
 
 void MainWindowCommandsTest::init()
 {
     m_fixture.openWindow(support::MainWindowFixture::englishAndChinese());
     m_window = &m_fixture.window();
     m_speech = &m_fixture.speech();
-    m_urls.opened.clear();
+    m_browser.clear();
 }
 
 void MainWindowCommandsTest::cleanup()
@@ -245,7 +219,7 @@ void MainWindowCommandsTest::statusLinksOpenTheHomePage()
     m_fixture.ui().Label6->clicked();
     // Before the rotator shows a caption its link is the site root.
     m_fixture.ui().Label15->clicked();
-    QCOMPARE(m_urls.opened, (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
+    QCOMPARE(m_browser.opened(), (QList<QUrl>{QUrl(web::homePageUrl()), QUrl(web::homePageUrlWithoutSlash())}));
     QVERIFY(m_fixture.ui().Label15->text().startsWith(QStringLiteral("软件主页：")));
     // The whole caption is shown, on the designed place.
     const QLabel &label = *m_fixture.ui().Label15;

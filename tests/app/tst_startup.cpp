@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/tangshi.h"
 #include "main_window_fixture.h"
+#include "whole_program.h"
 #include "promo/zhua.h"
 #include "app/vennali_application.h"
 
@@ -93,39 +94,19 @@ void StartupTest::failureInAHandlerIsShownAndTheProgramGoesOn()
 
 void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
 {
-    QTemporaryDir dir;
-    fixture::writeDatabase(dir.filePath(QStringLiteral("songci.idb")),
-                           {{QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
-                             QStringLiteral("如梦令")}});
-    const QString previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-
     // The About dialog and the rotator come after the main window's first
-    // paint: look until all three are there, for ten seconds at most.
+    // paint: look until all three are there.
     bool checked = false;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, qApp, [&] {
-        Tftangshi *main = nullptr;
-        TForm3 *about = nullptr;
-        Tfz *rotator = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            main = main ? main : qobject_cast<Tftangshi *>(widget);
-            about = about ? about : qobject_cast<TForm3 *>(widget);
-            rotator = rotator ? rotator : qobject_cast<Tfz *>(widget);
-        }
-        if (main && about && rotator) {
-            checked = main->isVisible() && !about->isVisible() && !rotator->isVisible()
-                      && main->listQuery().rowCount() == 1;
-            qApp->quit();
-        } else if (waited.elapsed() > 10000) {
-            qApp->quit();
-        }
-    });
-    poll.start(50);
-    const int exitCode = runVennali(*static_cast<VennaliApplication *>(qApp));
-    QDir::setCurrent(previousDir);
+    int exitCode = -1;
+    QVERIFY(support::runWholeProgram(
+        [&](const support::ProgramWindows &windows) {
+            if (!windows.main || !windows.about || !windows.rotator)
+                return false;
+            checked = windows.main->isVisible() && !windows.about->isVisible() && !windows.rotator->isVisible()
+                      && windows.main->listQuery().rowCount() == 1;
+            return true;
+        },
+        &exitCode));
     QVERIFY(checked);
     QCOMPARE(exitCode, 0);
     QCOMPARE(errors(), QStringList());

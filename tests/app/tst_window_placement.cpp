@@ -8,15 +8,12 @@
 #include "app/vennali_application.h"
 #include "base/process.h"
 #include "base/window_placement.h"
-#include "fixture_database.h"
+#include "whole_program.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 class WindowPlacementTest : public QObject
 {
@@ -49,41 +46,22 @@ void WindowPlacementTest::keptInside()
 
 void WindowPlacementTest::windowsArePlacedByTheirFrames()
 {
-    QTemporaryDir dir;
-    fixture::writeDatabase(dir.filePath(QStringLiteral("songci.idb")),
-                           {{QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
-                             QStringLiteral("如梦令")}});
-    const QString previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-
     QRect mainFrame, mainWindow, aboutFrame;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, qApp, [&] {
-        Tftangshi *main = nullptr;
-        TForm3 *about = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            main = main ? main : qobject_cast<Tftangshi *>(widget);
-            about = about ? about : qobject_cast<TForm3 *>(widget);
-        }
+    QVERIFY(support::runWholeProgram([&](const support::ProgramWindows &windows) {
         // The About dialog is made once the main window has painted, and
         // its placement has been corrected by then.
-        if (about && !about->isVisible()) {
-            mainFrame = main->frameGeometry();
-            mainWindow = main->geometry();
-            about->show();
-        } else if (about && about->isVisible()) {
-            aboutFrame = about->frameGeometry();
-            about->hide();
-            qApp->quit();
-        } else if (waited.elapsed() > 10000) {
-            qApp->quit();
+        if (!windows.about)
+            return false;
+        if (!windows.about->isVisible()) {
+            mainFrame = windows.main->frameGeometry();
+            mainWindow = windows.main->geometry();
+            windows.about->show();
+            return false;
         }
-    });
-    poll.start(50);
-    runVennali(*static_cast<VennaliApplication *>(qApp));
-    QDir::setCurrent(previousDir);
+        aboutFrame = windows.about->frameGeometry();
+        windows.about->hide();
+        return true;
+    }));
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(screen, QRect(0, 0, 1024, 768));

@@ -66,6 +66,14 @@ QList<reader::VoiceEntry> MainWindowFixture::englishAndChinese()
              QStringLiteral("Chinese (Mandarin) - Chinese (China)")}};
 }
 
+std::vector<fixture::Poem> MainWindowFixture::twoPoems()
+{
+    return {{QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"),
+             QStringLiteral("明月几时有？\r\n把酒问青天。"), QStringLiteral("水调歌头")},
+            {QStringLiteral("如梦令"), QStringLiteral("李清照"), QStringLiteral("昨夜雨疏风骤。"),
+             QStringLiteral("如梦令")}};
+}
+
 void MainWindowFixture::openWindow(const QList<reader::VoiceEntry> &voices)
 {
     closeWindow();

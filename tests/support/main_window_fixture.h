@@ -78,6 +78,9 @@ public:
     void showRow(int row);
 
     static QList<reader::VoiceEntry> englishAndChinese();
+    // A small collection for tests of the window's commands: a long title
+    // with a two-line body, and a short one.
+    static std::vector<fixture::Poem> twoPoems();
 
 private:
     QTemporaryDir m_dir;
