@@ -341,18 +341,15 @@ if [ -z "$window" ] || [ "$rows" != "$poems" ]; then
   exit 1
 fi
 echo "main window \"$(xdotool getwindowname "$window")\" lists $rows poems"
-# Without a window manager a request sent right after the window was mapped
-# may be missed: it is repeated while the program runs.
+# One close request, as a window manager's close button sends it.
 status=
-for _ in 1 2 3 4 5; do
-  /root/check/vennali-close-request "$window" || true
-  for _ in $(seq 20); do
-    if ! kill -0 $pid 2>/dev/null; then
-      if wait $pid; then status=0; else status=$?; fi
-      break 2
-    fi
-    sleep 0.25
-  done
+/root/check/vennali-close-request "$window"
+for _ in $(seq 120); do
+  if ! kill -0 $pid 2>/dev/null; then
+    if wait $pid; then status=0; else status=$?; fi
+    break
+  fi
+  sleep 0.25
 done
 [ -n "$status" ] || { echo "the program did not end when its window was closed" >&2; kill -9 $pid; exit 1; }
 echo "the program ended with exit code $status"

@@ -375,20 +375,14 @@ void DatabaseFaultsTest::eachDamagedCollection()
             QCOMPARE(m_display.visibleWindows(kMainWindowTitle), QList<quint32>{*main});
         }
 
-        // The close button ends the program normally. Without a window
-        // manager Qt now and then misses a request sent right after its window
-        // was mapped, so it is sent again while the window stays; once the
-        // window is gone the program is ending, however slowly a loaded
-        // machine lets it.
-        bool windowGone = false;
-        for (int attempt = 0; attempt < 5 && !windowGone; ++attempt) {
-            const bool sent = m_display.requestClose(*main);
-            windowGone = waitUntil(
-                [&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(*main); },
-                kExitWaitMs / 5);
-            QVERIFY2(sent || windowGone, "cannot send the close request");
-        }
-        QVERIFY2(windowGone, "the main window stays after close requests");
+        // The close button ends the program normally: one request, as a
+        // window manager sends it; once the window is gone the program is
+        // ending, however slowly a loaded machine lets it.
+        QVERIFY2(m_display.requestClose(*main), "cannot send the close request");
+        const bool windowGone
+            = waitUntil([&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(*main); },
+                        kExitWaitMs);
+        QVERIFY2(windowGone, "the main window stays after a close request");
         QVERIFY2(run.waitForExit(kExitWaitMs), "the program did not end when its window was closed");
         QVERIFY2(run.process().exitStatus() == QProcess::NormalExit, qPrintable(run.output()));
         QCOMPARE(run.process().exitCode(), 0);
