@@ -12,11 +12,6 @@ JOBS ?= $(shell nproc)
 CORPUS_DIR := $(abspath $(BUILD_DIR))/corpus
 RUN_DIR := $(abspath $(BUILD_DIR))/run
 
-# The web engine's sandbox cannot run as root; only then do we turn it off.
-ifeq ($(shell id -u),0)
-  export QTWEBENGINE_DISABLE_SANDBOX := 1
-endif
-
 # Tests that start the real program in a session of its own, and the fuzzers
 # (already built with AddressSanitizer), are not repeated in the sanitizer run.
 SANITIZE_EXCLUDE := ^(fuzz_|release_|tst_database_faults|tst_no_writes)
