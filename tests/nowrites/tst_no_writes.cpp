@@ -349,24 +349,17 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
     m_steps[QStringLiteral("a poem replaced the instructions")]
         = waitFor([&] { return x.grab(mainWindow, kPaneArea) != instructions; }, 20s);
 
-    // Open About from the status bar. The dialog is created after the main
-    // window's first paint: until then the click finds none, so click again.
+    // Open About from the status bar: one click, long after the first paint
+    // that the dialog is made after.
     const QPoint aboutLabel(kAboutLabelX, x.windowSize(mainWindow).height() - kStatusPanelHeight / 2 - 2);
-    std::optional<XWindow> about;
-    for (int attempt = 0; attempt < 12 && !about; ++attempt) {
-        x.click(mainWindow, aboutLabel);
-        about = x.waitForWindow(kAboutTitle, 5s);
-    }
+    x.click(mainWindow, aboutLabel);
+    const std::optional<XWindow> about = x.waitForWindow(kAboutTitle, 20s);
     m_steps[QStringLiteral("About dialog opened")] = about.has_value();
     if (about) {
         // Leave the page time to draw (its engine writes what it writes now).
         QThread::sleep(3);
-        bool closed = false;
-        for (int attempt = 0; attempt < 4 && !closed; ++attempt) {
-            x.click(*about, kAboutReturnButton);
-            closed = waitFor([&] { return !x.visibleWindow(kAboutTitle); }, 5s);
-        }
-        m_steps[QStringLiteral("About dialog closed")] = closed;
+        x.click(*about, kAboutReturnButton);
+        m_steps[QStringLiteral("About dialog closed")] = waitFor([&] { return !x.visibleWindow(kAboutTitle); }, 20s);
     }
 
     // Activating the main window again puts the instructions back.
