@@ -9,10 +9,8 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QMouseEvent>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 
-TForm3::TForm3(QWidget *parent, const QUrl &statsPage)
+TForm3::TForm3(QWidget *parent, const QUrl &statsPage, web::WebModule *webModule)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TForm3>())
 {
@@ -23,14 +21,12 @@ TForm3::TForm3(QWidget *parent, const QUrl &statsPage)
                    | Qt::WindowCloseButtonHint);
     connectControls();
     qApp->installEventFilter(this);
-    FormCreate(statsPage);
+    FormCreate(statsPage, webModule);
 }
 
 TForm3::~TForm3()
 {
     qApp->removeEventFilter(this);
-    // The page has to go before the profile it lives on.
-    delete ui->WebBrowser1->page();
 }
 
 QString TForm3::introduction()
@@ -43,16 +39,26 @@ QString TForm3::introduction()
         "宋词303首均可以真人语音全文朗读，很适合儿童早教，激发孩子的学习兴趣。");
 }
 
-void TForm3::FormCreate(const QUrl &statsPage)
+void TForm3::FormCreate(const QUrl &statsPage, web::WebModule *webModule)
 {
     ui->FlatMemo1->setPlainText(introduction());
-    // No storage name: an off-the-record profile, so the page leaves no
-    // cookies or cache on disk.
-    m_profile = new QWebEngineProfile(this);
-    ui->WebBrowser1->setPage(new QWebEnginePage(m_profile, ui->WebBrowser1));
-    // Offline, the usual case, a quiet placeholder instead of an error page.
-    offline::replaceErrorPages(*ui->WebBrowser1);
-    ui->WebBrowser1->load(statsPage);
+    // The form holds the page view's place; the view itself comes from the
+    // web module, or is the offline placeholder when there is none.
+    QWidget *place = ui->WebBrowser1;
+    QWidget *view = webModule ? webModule->makePageView(*this, statsPage) : offline::makePlaceholderWidget(*this);
+    view->setObjectName(place->objectName());
+    view->setGeometry(place->geometry());
+    // The view takes the place's turn in the tab order, not the last one.
+    // Qt reorders only widgets that take focus, and the web view hands its
+    // focus to a child it makes later: both take it just for the move.
+    const Qt::FocusPolicy policy = view->focusPolicy();
+    place->setFocusPolicy(Qt::TabFocus);
+    view->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(place, view);
+    view->setFocusPolicy(policy);
+    view->stackUnder(place);
+    delete place;
+    ui->WebBrowser1 = view;
 }
 
 void TForm3::connectControls()

@@ -3,13 +3,12 @@
 // the maker's site.
 
 #include "base/web_endpoints.h"
+#include "base/web_module.h"
 
 #include <QDialog>
 #include <QUrl>
 
 #include <memory>
-
-class QWebEngineProfile;
 
 namespace Ui {
 class TForm3;
@@ -20,8 +19,10 @@ class TForm3 : public QDialog
     Q_OBJECT
 public:
     // Starts loading `statsPage` into the page view right away; showing the
-    // dialog later does not load it again.
-    explicit TForm3(QWidget *parent = nullptr, const QUrl &statsPage = QUrl(web::aboutStatsUrl()));
+    // dialog later does not load it again. Without a web module the page's
+    // place shows the offline placeholder.
+    explicit TForm3(QWidget *parent = nullptr, const QUrl &statsPage = QUrl(web::aboutStatsUrl()),
+                    web::WebModule *webModule = web::webModule());
     ~TForm3() override;
 
     static QString introduction();
@@ -38,10 +39,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate(const QUrl &statsPage);
+    void FormCreate(const QUrl &statsPage, web::WebModule *webModule);
     void connectControls();
     bool isInsidePage(const QObject *target) const;
 
     std::unique_ptr<Ui::TForm3> ui;
-    QWebEngineProfile *m_profile = nullptr;
 };

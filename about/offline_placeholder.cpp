@@ -1,12 +1,7 @@
 #include "about/offline_placeholder.h"
 
+#include <QLabel>
 #include <QPalette>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-
-#include <memory>
-#include <utility>
 
 namespace offline {
 
@@ -14,8 +9,6 @@ QString placeholderLine()
 {
     return QStringLiteral("此页面可在网上查看。");
 }
-
-namespace {
 
 QString placeholderHtml(const QWidget &view)
 {
@@ -28,21 +21,14 @@ QString placeholderHtml(const QWidget &view)
              placeholderLine().toHtmlEscaped());
 }
 
-} // namespace
-
-void replaceErrorPages(QWebEngineView &view)
+QWidget *makePlaceholderWidget(QWidget &parent)
 {
-    // No error page at all: the placeholder follows at once instead.
-    view.settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    // The placeholder's own load is not a page that failed.
-    auto placing = std::make_shared<bool>(false);
-    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view, placing](bool ok) {
-        if (std::exchange(*placing, false) || ok)
-            return;
-        *placing = true;
-        view.page()->setBackgroundColor(view.palette().color(QPalette::Window));
-        view.setHtml(placeholderHtml(view));
-    });
+    auto *label = new QLabel(placeholderLine(), &parent);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPixelSize(13);
+    label->setFont(font);
+    return label;
 }
 
 } // namespace offline

@@ -2,8 +2,7 @@
 
 #include "base/after_first_paint.h"
 
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
+#include <utility>
 
 HiddenWebView::HiddenWebView(QWidget *parent)
     : QWidget(parent)
@@ -11,12 +10,7 @@ HiddenWebView::HiddenWebView(QWidget *parent)
     setVisible(false);
 }
 
-HiddenWebView::~HiddenWebView()
-{
-    // The page must go before the profile it was created on.
-    m_page.reset();
-    m_profile.reset();
-}
+HiddenWebView::~HiddenWebView() = default;
 
 void HiddenWebView::navigate(const QUrl &url)
 {
@@ -43,14 +37,13 @@ void HiddenWebView::loadPending()
 {
     if (m_pending.isEmpty())
         return;
-    if (!m_page) {
-        // A profile without a storage name is off the record: no cache,
-        // cookies or history on disk.
-        m_profile = std::make_unique<QWebEngineProfile>();
-        m_page = std::make_unique<QWebEnginePage>(m_profile.get());
+    if (!std::exchange(m_pageMade, true)) {
+        if (web::WebModule *module = web::webModule())
+            m_page = module->makeHiddenPage();
     }
     const QUrl url = std::exchange(m_pending, QUrl());
     ++m_requests;
     emit requested(url);
-    m_page->load(url);
+    if (m_page)
+        m_page->load(url);
 }

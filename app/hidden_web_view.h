@@ -1,8 +1,9 @@
 #pragma once
 // A web view that is never shown: it only requests pages. It holds a page
 // without a view, on an off-the-record profile so nothing is written to disk,
-// and starts the web engine only after its window has painted, so the engine's
-// start never delays the first look at the window.
+// and loads the web module and starts the web engine only after its window has
+// painted, so neither delays the first look at the window. Without the web
+// module the requests are made to nobody.
 
 #include <QPointer>
 #include <QUrl>
@@ -10,8 +11,7 @@
 
 #include <memory>
 
-class QWebEnginePage;
-class QWebEngineProfile;
+#include "base/web_module.h"
 
 class HiddenWebView : public QWidget
 {
@@ -21,8 +21,9 @@ public:
     ~HiddenWebView() override;
 
     void navigate(const QUrl &url);
-    // The page, once the first request has been made; null before.
-    QWebEnginePage *page() const { return m_page.get(); }
+    // The web engine's page, once the first request has been made; null
+    // before, and without the web module.
+    QObject *page() const { return m_page ? m_page->page() : nullptr; }
     int requestCount() const { return m_requests; }
 
 signals:
@@ -31,8 +32,8 @@ signals:
 private:
     void loadPending();
 
-    std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<QWebEnginePage> m_page;
+    std::unique_ptr<web::HiddenPage> m_page;
+    bool m_pageMade = false;
     QUrl m_pending;
     bool m_windowPainted = false;
     bool m_loadScheduled = false;

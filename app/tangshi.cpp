@@ -15,7 +15,7 @@
 #include "reader/pane_clipboard.h"
 #include "reader/pane_zoom.h"
 #include "reader/poem_text.h"
-#include "reader/speech_qt_engine.h"
+#include "reader/speech_module.h"
 #include "reader/term_highlighter.h"
 
 #include <QCursor>
@@ -76,7 +76,7 @@ Tftangshi::~Tftangshi() = default;
 
 reader::SpeechEngineFactory Tftangshi::defaultSpeechEngine()
 {
-    return reader::qtSpeechEngineFactory();
+    return reader::speechModuleFactory();
 }
 
 void Tftangshi::attachAboutDialog(TForm3 *form3)

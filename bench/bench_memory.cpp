@@ -171,7 +171,7 @@ private:
             return;
         auto *hidden = m_main->findChild<HiddenWebView *>();
         auto *aboutPage = m_about->findChild<QWebEngineView *>(QStringLiteral("WebBrowser1"));
-        const std::vector<QWebEnginePage *> pages{hidden ? hidden->page() : nullptr,
+        const std::vector<QWebEnginePage *> pages{hidden ? qobject_cast<QWebEnginePage *>(hidden->page()) : nullptr,
                                                   aboutPage ? aboutPage->page() : nullptr};
         switch (m_stage) {
         case Stage::StartUp:

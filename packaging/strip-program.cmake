@@ -25,3 +25,17 @@ if(failed)
   message(FATAL_ERROR "strip-program.cmake: adding the debug link to ${program} failed")
 endif()
 file(CHMOD "${debug_file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# The modules it loads are shipped stripped too; their symbols stay in the
+# build folder's run folder.
+file(GLOB_RECURSE modules "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/lib/libvennali_*.so")
+if(NOT modules)
+  message(FATAL_ERROR "strip-program.cmake: no modules staged under lib/")
+endif()
+foreach(module IN LISTS modules)
+  execute_process(COMMAND "${CPACK_STRIP_EXECUTABLE}" --strip-unneeded --remove-section=.comment
+                          --remove-section=.note "${module}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "strip-program.cmake: stripping ${module} failed")
+  endif()
+endforeach()

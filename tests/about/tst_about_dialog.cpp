@@ -1,11 +1,13 @@
 #include "about/Unit3.h"
 #include "about/offline_placeholder.h"
+#include "base/web_module.h"
 #include "http_test_server.h"
 #include "window_controls.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -98,6 +100,8 @@ private slots:
     void linksAreReachedAndPressedWithoutAMouse();
     void unreachablePageGivesAQuietPlaceholder_data();
     void unreachablePageGivesAQuietPlaceholder();
+    void pageViewTakesItsPlace_data();
+    void pageViewTakesItsPlace();
 
 private:
     PageServer m_server;
@@ -436,6 +440,56 @@ void AboutDialogTest::unreachablePageGivesAQuietPlaceholder()
     QTest::mouseClick(support::AboutControls(dialog).Label3, Qt::LeftButton);
     QTest::mouseClick(support::AboutControls(dialog).Image1, Qt::LeftButton);
     QCOMPARE(browser.opened, QList<QUrl>({QUrl(web::homePageUrl()), QUrl(web::homePageUrl())}));
+}
+
+void AboutDialogTest::pageViewTakesItsPlace_data()
+{
+    QTest::addColumn<bool>("withModule");
+    QTest::newRow("web module loaded") << true;
+    // A broken install: the web module could not be found or loaded.
+    QTest::newRow("no web module") << false;
+}
+
+void AboutDialogTest::pageViewTakesItsPlace()
+{
+    QFETCH(bool, withModule);
+    web::WebModule *module = withModule ? web::webModule() : nullptr;
+    QVERIFY(!withModule || module);
+    PageServer server;
+    QVERIFY(server.listen());
+    TForm3 dialog(nullptr, server.url(), module);
+
+    // One control of the name, where the form puts it, whatever it is.
+    const QList<QWidget *> named = dialog.findChildren<QWidget *>(QStringLiteral("WebBrowser1"));
+    QCOMPARE(named.size(), 1);
+    QWidget *view = named.constFirst();
+    QCOMPARE(view->geometry(), QRect(16, 280, 529, 169));
+    QCOMPARE(qobject_cast<QWebEngineView *>(view) != nullptr, withModule);
+    if (!withModule)
+        QCOMPARE(qobject_cast<QLabel *>(view)->text(), offline::placeholderLine());
+    const QList<QWidget *> chain = [&dialog] {
+        QList<QWidget *> widgets;
+        for (QWidget *w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain())
+            widgets << w;
+        return widgets;
+    }();
+    if (withModule) {
+        // In the tab order where the form has it: before the link and the button.
+        const support::AboutControls form(dialog);
+        QVERIFY(chain.indexOf(view) < chain.indexOf(form.Label3));
+        QVERIFY(chain.indexOf(view) < chain.indexOf(form.Button1));
+    }
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(view->isVisible());
+    if (withModule)
+        QTRY_COMPARE(server.pageRequests(), 1);
+    else
+        QTest::qWait(300);
+    QCOMPARE(server.pageRequests(), withModule ? 1 : 0);
+    support::control<QPushButton>(dialog, "Button1")->click();
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(AboutDialogTest)

@@ -8,11 +8,13 @@
 #include "app/hidden_web_view.h"
 #include "app/instructions_file.h"
 #include "base/web_endpoints.h"
+#include "reader/speech_module.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -32,6 +34,7 @@ private slots:
     void rightClickOnThePaneOpensItsMenu();
     void readAloudFromFrameAndMenu();
     void speechFailureIsShownInTheErrorBox();
+    void missingSpeechModuleIsShownInTheErrorBox();
     void copyingWhileReadingDoesNotStopIt();
     void closingAboutResetsThePaneAndRequestsStatisticsAgain();
     void unreadableInstructionsGiveOneBoxPerActivation();
@@ -117,6 +120,29 @@ void MainWindowCommandsTest::speechFailureIsShownInTheErrorBox()
     showPoem(0);
     m_fixture.ui().N20->trigger();
     QTRY_COMPARE(m_fixture.messages().errors(), QStringList{QStringLiteral("speak failed")});
+}
+
+void MainWindowCommandsTest::missingSpeechModuleIsShownInTheErrorBox()
+{
+    // A broken install: the folders the program looks in have no speech
+    // module, or one that is not a library.
+    QTemporaryDir empty, broken;
+    QVERIFY(empty.isValid() && broken.isValid());
+    QFile garbage(broken.filePath(QLatin1String(reader::kSpeechModuleFile)));
+    QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write("not a library") > 0);
+    garbage.close();
+    m_fixture.openWindow(support::MainWindowFixture::englishAndChinese(),
+                         reader::speechModuleFactory({empty.path(), broken.path()}));
+    showPoem(0);
+    m_fixture.ui().N20->trigger();
+    QTRY_COMPARE(m_fixture.messages().errors().size(), 1);
+    const QString error = m_fixture.messages().errors().constFirst();
+    QVERIFY2(error.startsWith(QStringLiteral("the speech module cannot be loaded: ")), qPrintable(error));
+    QVERIFY2(error.contains(garbage.fileName()), qPrintable(error));
+    // The window goes on: the next request fails the same way, no worse.
+    m_fixture.ui().N20->trigger();
+    QTRY_COMPARE(m_fixture.messages().errors().size(), 2);
+    QCOMPARE(m_fixture.messages().errors().constLast(), error);
 }
 
 void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()

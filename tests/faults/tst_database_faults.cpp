@@ -154,7 +154,7 @@ class ProgramRun
 public:
     // The program sees the test's session (tests/support/x-session.sh): its
     // X server, session bus, empty home and dead web proxy.
-    explicit ProgramRun(const QString &workDir)
+    explicit ProgramRun(const QString &workDir, const QString &program = QStringLiteral(VENNALI_PROGRAM))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The probe: every message box's title and text, and the list's
@@ -165,7 +165,7 @@ public:
         m_process.setWorkingDirectory(workDir);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] { m_output += m_process.readAll(); });
-        m_process.start(QStringLiteral(VENNALI_PROGRAM), {});
+        m_process.start(program, {});
     }
 
     ~ProgramRun()
@@ -239,12 +239,15 @@ private slots:
     void cleanupTestCase();
     void eachDamagedCollection_data();
     void eachDamagedCollection();
+    void runsWithoutItsModules();
 
 private:
     // Waits for one visible window of the title while the program runs.
     std::optional<quint32> waitForWindow(ProgramRun &run, const QString &title);
     // Waits for the error box, checks what it says and presses Return in it.
     void answerErrorBox(ProgramRun &run, int boxesBefore, const QString &messagePart);
+    // Closes the main window and checks that the program ends normally.
+    void closeNormally(ProgramRun &run, quint32 main);
 
     VirtualDisplay m_display;
 };
@@ -375,20 +378,60 @@ void DatabaseFaultsTest::eachDamagedCollection()
             QCOMPARE(m_display.visibleWindows(kMainWindowTitle), QList<quint32>{*main});
         }
 
-        // The close button ends the program normally: one request, as a
-        // window manager sends it; once the window is gone the program is
-        // ending, however slowly a loaded machine lets it.
-        QVERIFY2(m_display.requestClose(*main), "cannot send the close request");
-        const bool windowGone
-            = waitUntil([&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(*main); },
-                        kExitWaitMs);
-        QVERIFY2(windowGone, "the main window stays after a close request");
-        QVERIFY2(run.waitForExit(kExitWaitMs), "the program did not end when its window was closed");
-        QVERIFY2(run.process().exitStatus() == QProcess::NormalExit, qPrintable(run.output()));
-        QCOMPARE(run.process().exitCode(), 0);
+        closeNormally(run, *main);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     QCOMPARE(snapshot(work.path()), before);
+}
+
+void DatabaseFaultsTest::closeNormally(ProgramRun &run, quint32 main)
+{
+    // The close button ends the program normally: one request, as a
+    // window manager sends it; once the window is gone the program is
+    // ending, however slowly a loaded machine lets it.
+    QVERIFY2(m_display.requestClose(main), "cannot send the close request");
+    const bool windowGone
+        = waitUntil([&] { return !run.running() || !m_display.visibleWindows(kMainWindowTitle).contains(main); },
+                    kExitWaitMs);
+    QVERIFY2(windowGone, "the main window stays after a close request");
+    QVERIFY2(run.waitForExit(kExitWaitMs), "the program did not end when its window was closed");
+    QVERIFY2(run.process().exitStatus() == QProcess::NormalExit, qPrintable(run.output()));
+    QCOMPARE(run.process().exitCode(), 0);
+}
+
+void DatabaseFaultsTest::runsWithoutItsModules()
+{
+    // A broken install: a copy of the program in a folder without the
+    // modules it loads after its first paint (the web engine) or when asked
+    // to read aloud (speech). It still shows the whole list and goes on.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QCOMPARE(m_display.keysDown(), QList<int>());
+    writeCollection(QStringLiteral("badgbk"), work.path());
+    const QString program = work.filePath(QStringLiteral("vennali"));
+    QVERIFY(QFile::copy(QStringLiteral(VENNALI_PROGRAM), program));
+    for (const char *module : {"libvennali_web.so", "libvennali_speech.so"})
+        QVERIFY(!QFileInfo::exists(work.filePath(QLatin1String(module))));
+
+    ProgramRun run(work.path(), program);
+    QVERIFY2(run.process().waitForStarted(10000), qPrintable(run.process().errorString()));
+    const std::optional<quint32> main = waitForWindow(run, kMainWindowTitle);
+    QVERIFY2(main,
+             qPrintable(QStringLiteral("no main window; %1; the program said:\n%2").arg(run.state(), run.output())));
+    QVERIFY2(waitUntil([&] { return run.listRows() == kRows; }, kExitWaitMs),
+             qPrintable(QStringLiteral("the list shows %1 rows, not %2").arg(run.listRows()).arg(kRows)));
+    // The web module is looked for once the window has painted; that it is
+    // missing is only logged.
+    QVERIFY2(waitUntil([&] { return run.output().contains(QStringLiteral("the web module cannot be loaded")); },
+                       kWindowWaitMs),
+             qPrintable(run.output()));
+    QVERIFY(m_display.click(*main, kPointInList));
+    QTest::qWait(500);
+    QCOMPARE(run.boxes(), QStringList());
+    QVERIFY2(run.running(), qPrintable(run.output()));
+    closeNormally(run, *main);
 }
 
 QTEST_GUILESS_MAIN(DatabaseFaultsTest)

@@ -163,8 +163,10 @@ void NoWritesTest::initTestCase()
         QVERIFY(makeFolder(folder));
     // Qt wants its runtime folder private, or it makes one of its own in /tmp.
     QVERIFY(makeFolder(m_home + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The modules go with the program: it loads them from its own folder.
     for (const QString &name :
-         {QStringLiteral("vennali"), QStringLiteral("songci.idb"), QStringLiteral("使用说明.txt")}) {
+         {QStringLiteral("vennali"), QStringLiteral("libvennali_web.so"), QStringLiteral("libvennali_speech.so"),
+          QStringLiteral("songci.idb"), QStringLiteral("使用说明.txt")}) {
         const QString source = m_runDir + u'/' + name;
         QVERIFY2(QFile::copy(source, m_run + u'/' + name), qPrintable(QStringLiteral("cannot copy ") + source));
     }

@@ -22,6 +22,14 @@ for f in \
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 [ -x "$prefix/bin/vennali" ] || fail "bin/vennali is not executable"
+# The modules, in the private folder beside bin/ where the program looks.
+for m in libvennali_web.so libvennali_speech.so; do
+  found=$(find "$prefix/lib" -path "*/vennali/$m" 2>/dev/null | head -n 1)
+  case "$found" in
+    "$prefix/lib/vennali/$m" | "$prefix"/lib/*-linux-gnu*/vennali/"$m") ;;
+    *) fail "$m is not in lib/vennali or lib/<multiarch>/vennali: ${found:-missing}" ;;
+  esac
+done
 cmp -s "$build/run/songci.idb" "$prefix/share/vennali/songci.idb" || fail "songci.idb differs from the built one"
 
 desktop="$prefix/share/applications/$app_id.desktop"

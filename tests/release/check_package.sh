@@ -50,6 +50,12 @@ for f in usr/bin/vennali usr/share/vennali/songci.idb "usr/share/vennali/使用�
   grep -q " \./$f\$" "$work/contents" || fail "the package lacks /$f"
 done
 dpkg-deb --extract "$deb" "$work/root"
+# The modules the program loads, stripped, in its private library folder.
+for m in libvennali_web.so libvennali_speech.so; do
+  module=$(find "$work/root/usr/lib" -path "*/vennali/$m" | head -n 1)
+  [ -n "$module" ] || fail "the package lacks $m in its private folder (usr/lib/vennali or the multiarch one)"
+  if readelf --section-headers "$module" | grep -Eq '\.(symtab|debug_info) '; then fail "$m is not stripped"; fi
+done
 doc="$work/root/usr/share/doc/vennali"
 newest=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"

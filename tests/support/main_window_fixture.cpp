@@ -76,10 +76,15 @@ std::vector<fixture::Poem> MainWindowFixture::twoPoems()
 
 void MainWindowFixture::openWindow(const QList<reader::VoiceEntry> &voices)
 {
+    openWindow(voices, {});
+}
+
+void MainWindowFixture::openWindow(const QList<reader::VoiceEntry> &voices, reader::SpeechEngineFactory speech)
+{
     closeWindow();
     m_speech = std::make_shared<FakeSpeechService>();
     m_speech->voices = voices;
-    m_window = std::make_unique<Tftangshi>(m_database, fakeSpeechFactory(m_speech));
+    m_window = std::make_unique<Tftangshi>(m_database, speech ? std::move(speech) : fakeSpeechFactory(m_speech));
     m_controls.emplace(*m_window);
     m_messages.clear();
 }

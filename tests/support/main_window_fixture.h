@@ -66,6 +66,8 @@ public:
 
     // A fresh window, speech service (offering `voices`) and message record.
     void openWindow(const QList<reader::VoiceEntry> &voices = englishAndChinese());
+    // The same with the window's speech engines made by `speech` instead.
+    void openWindow(const QList<reader::VoiceEntry> &voices, reader::SpeechEngineFactory speech);
     void closeWindow();
 
     Tftangshi &window() { return *m_window; }
