@@ -11,8 +11,8 @@
 #   clean-root-check.sh --deb vennali_VERSION_amd64.deb [options] WORK_DIR
 #     Mode "package": a root without build tools; `apt-get install ./the.deb`,
 #     then vennali is started under Xvfb from its desktop entry's folder; its
-#     main window must appear with the whole list, and the program must end
-#     with exit code 0 when the window is closed.
+#     main window must appear with the whole list, its web module must load,
+#     and the program must end with exit code 0 when the window is closed.
 #
 #   Options:
 #     --repo PATH    repository to clone (default: the one this script is in)
@@ -341,6 +341,19 @@ if [ -z "$window" ] || [ "$rows" != "$poems" ]; then
   exit 1
 fi
 echo "main window \"$(xdotool getwindowname "$window")\" lists $rows poems"
+# After its first paint the program loads its web module from the package's
+# private library folder: the installed layout must let it find it.
+for _ in $(seq 120); do
+  grep -q '/libvennali_web\.so$' /proc/$pid/maps 2>/dev/null && break
+  sleep 0.25
+done
+if ! grep -q '/libvennali_web\.so$' /proc/$pid/maps 2>/dev/null; then
+  echo "the program did not load its web module; it said:" >&2
+  cat /tmp/vennali.log >&2
+  kill $pid 2>/dev/null || true
+  exit 1
+fi
+echo "web module loaded from $(grep -o '/[^ ]*/libvennali_web\.so$' /proc/$pid/maps | head -n1)"
 # One close request, as a window manager's close button sends it.
 status=
 /root/check/vennali-close-request "$window"
