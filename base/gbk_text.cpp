@@ -43,26 +43,6 @@ qsizetype byteLength(QStringView text)
     return length;
 }
 
-int charLength(QByteArrayView bytes, qsizetype pos)
-{
-    const qsizetype left = bytes.size() - pos;
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[pos + i]); };
-    const unsigned char lead = at(0);
-    if (lead < 0x81 || lead == 0xFF || left < 2)
-        return 1;
-    const unsigned char second = at(1);
-    if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE))
-        return 2;
-    // GB18030 four-byte form: lead, digit, lead-range byte, digit.
-    if (second >= 0x30 && second <= 0x39 && left >= 4) {
-        const unsigned char third = at(2);
-        const unsigned char fourth = at(3);
-        if (third >= 0x81 && third <= 0xFE && fourth >= 0x30 && fourth <= 0x39)
-            return 4;
-    }
-    return 1;
-}
-
 } // namespace gbk
 
 namespace text {

@@ -314,6 +314,13 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return; // NULL result, as the built-in LIKE gives
+    const auto *cached = static_cast<const GbkLikePattern *>(sqlite3_get_auxdata(context, 0));
+    // The common case, a search's pattern over every row: the pattern was
+    // checked when it was parsed, so a row costs only its match.
+    if (argc == 2 && cached && !cached->escape() && QByteArrayView(cached->source()) == valueView(argv[0])) {
+        sqlite3_result_int(context, cached->matches(valueView(argv[1])) ? 1 : 0);
+        return;
+    }
     std::optional<QByteArrayView> escape;
     if (argc == 3) {
         if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
@@ -337,7 +344,6 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     // SQLite drops the data when the argument changes; comparing the source as
     // well costs little and keeps a stale pattern from ever being used. The
     // escape is another argument, so it is checked here.
-    const auto *cached = static_cast<const GbkLikePattern *>(sqlite3_get_auxdata(context, 0));
     if (cached && sameEscape(cached->escape(), escape) && QByteArrayView(cached->source()) == pattern) {
         sqlite3_result_int(context, cached->matches(text) ? 1 : 0);
         return;

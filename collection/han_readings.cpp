@@ -1,5 +1,7 @@
 #include "collection/han_readings.h"
 
+#include "base/gbk_text.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -51,15 +53,12 @@ HanReadings::HanReadings(QByteArrayView text)
 
 namespace {
 
-constexpr int kLeadCount = 0xFE - 0x81 + 1;
-constexpr int kTrailCount = 0xFE - 0x40 + 1;
-
 } // namespace
 
 void HanReadings::indexGbk()
 {
-    m_gbkIndex.assign(std::size_t(kLeadCount) * kTrailCount, 0);
-    m_gbkFirstLetters.assign(m_gbkIndex.size(), 0);
+    m_gbkIndex.assign(kGbkCodes, 0);
+    m_gbkBeginnings.assign(kGbkSetWords * 26, 0);
     QStringDecoder decoder("GB18030");
     char pair[2];
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
@@ -70,9 +69,14 @@ void HanReadings::indexGbk()
             pair[1] = char(trail);
             const QString decoded = decoder.decode(QByteArrayView(pair, 2));
             if (decoded.size() == 1) {
-                const std::size_t at = std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40);
+                const std::size_t at
+                    = gbkCodeIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
                 m_gbkIndex[at] = m_index[decoded.front().unicode()];
-                m_gbkFirstLetters[at] = firstLetters(entry(m_gbkIndex[at]));
+                const std::uint32_t letters = firstLetters(entry(m_gbkIndex[at]));
+                for (int letter = 0; letter < 26; ++letter) {
+                    if (letters & (1u << letter))
+                        m_gbkBeginnings[std::size_t(letter) * kGbkSetWords + at / 64] |= std::uint64_t(1) << (at % 64);
+                }
             }
         }
     }
@@ -89,27 +93,40 @@ std::uint32_t HanReadings::firstLetters(std::span<const std::uint16_t> packed) c
     return letters;
 }
 
-std::uint32_t HanReadings::firstLettersGbk(QByteArrayView bytes, qsizetype pos, int length) const
+std::span<const std::uint64_t> HanReadings::gbkBeginningWith(char letter) const
 {
-    if (length == 2) {
-        const auto lead = static_cast<unsigned char>(bytes[pos]);
-        const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
-        if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE)
-            return m_gbkFirstLetters[std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40)];
-        return 0;
-    }
-    return firstLetters(packedReadingsGbk(bytes, pos, length));
+    if (letter < 'a' || letter > 'z')
+        return {};
+    return std::span(m_gbkBeginnings).subspan(std::size_t(letter - 'a') * kGbkSetWords, kGbkSetWords);
 }
 
-std::span<const std::uint16_t> HanReadings::packedReadingsGbk(QByteArrayView bytes, qsizetype pos, int length) const
+qsizetype HanReadings::nextGbkIn(std::span<const std::uint64_t> set, QByteArrayView bytes, qsizetype pos) const
 {
-    if (length == 2) {
+    const qsizetype size = bytes.size();
+    if (set.size() < kGbkSetWords)
+        return size;
+    while (pos < size) {
         const auto lead = static_cast<unsigned char>(bytes[pos]);
-        const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
-        if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE)
-            return entry(m_gbkIndex[std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40)]);
-        return {};
+        if (lead < 0x81) {
+            ++pos;
+            continue;
+        }
+        const int length = gbk::charLength(bytes, pos);
+        if (length == 2) {
+            const std::size_t at = gbkCodeIndex(lead, static_cast<unsigned char>(bytes[pos + 1]));
+            if ((set[at / 64] >> (at % 64)) & 1u)
+                return pos;
+        } else if (length == 4 && !packedReadingsOfOtherGbk(bytes, pos, 4).empty()) {
+            return pos;
+        }
+        pos += length;
     }
+    return size;
+}
+
+std::span<const std::uint16_t> HanReadings::packedReadingsOfOtherGbk(QByteArrayView bytes, qsizetype pos,
+                                                                     int length) const
+{
     if (length == 4) {
         // The few characters beyond GBK that GB18030 spells in four bytes.
         QStringDecoder decoder("GB18030");

@@ -34,14 +34,40 @@ public:
     std::span<const std::uint16_t> packedReadings(char16_t c) const { return entry(m_index[c]); }
     static HanReading unpack(std::uint16_t packed) { return {std::uint16_t(packed >> 3), std::uint8_t(packed & 7u)}; }
     // Readings of the GBK/GB18030 character of `length` bytes at bytes[pos].
-    std::span<const std::uint16_t> packedReadingsGbk(QByteArrayView bytes, qsizetype pos, int length) const;
-    // The first letters of those readings, bit (letter - 'a') each: a scan
-    // passes over characters that cannot begin a match with one look.
-    std::uint32_t firstLettersGbk(QByteArrayView bytes, qsizetype pos, int length) const;
+    // Inline for the two-byte characters that make up nearly all text.
+    std::span<const std::uint16_t> packedReadingsGbk(QByteArrayView bytes, qsizetype pos, int length) const
+    {
+        if (length != 2)
+            return packedReadingsOfOtherGbk(bytes, pos, length);
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
+        if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE)
+            return {};
+        return entry(m_gbkIndex[gbkCodeIndex(lead, trail)]);
+    }
+    // Sets of two-byte GBK characters, one bit a character, small enough to
+    // stay in the first-level cache while a search passes over a column.
+    static constexpr std::size_t kGbkCodes = std::size_t(0xFE - 0x81 + 1) * (0xFE - 0x40 + 1);
+    static constexpr std::size_t kGbkSetWords = (kGbkCodes + 63) / 64;
+    // The characters with a reading that begins with `letter` ('a'..'z').
+    std::span<const std::uint64_t> gbkBeginningWith(char letter) const;
+    // Readings of the character at bit `code` of such a set.
+    std::span<const std::uint16_t> packedReadingsOfGbkCode(std::size_t code) const { return entry(m_gbkIndex[code]); }
+    // The position of the first character at or after bytes[pos] that is in
+    // `set`, or that takes four bytes and has readings (no set holds those);
+    // bytes.size() when there is none.
+    qsizetype nextGbkIn(std::span<const std::uint64_t> set, QByteArrayView bytes, qsizetype pos) const;
     const QByteArray &syllable(std::uint16_t index) const { return m_syllables[index]; }
+    std::size_t syllableCount() const { return m_syllables.size(); }
     std::vector<HanReading> readings(char16_t c) const;
 
 private:
+    static constexpr int kTrailCount = 0xFE - 0x40 + 1;
+    static std::size_t gbkCodeIndex(unsigned char lead, unsigned char trail)
+    {
+        return std::size_t(lead - 0x81) * kTrailCount + std::size_t(trail - 0x40);
+    }
+    std::span<const std::uint16_t> packedReadingsOfOtherGbk(QByteArrayView bytes, qsizetype pos, int length) const;
     std::span<const std::uint16_t> entry(std::uint32_t packed) const
     {
         return {m_readings.data() + (packed >> 5), packed & 31u};
@@ -54,7 +80,9 @@ private:
     // The same per two-byte GBK code, (lead - 0x81) * 191 + (trail - 0x40), so
     // that stored text is matched without decoding it.
     std::vector<std::uint32_t> m_gbkIndex;
-    std::vector<std::uint32_t> m_gbkFirstLetters;
+    // Per letter, one bit per two-byte GBK code: has it a reading that
+    // begins with the letter.
+    std::vector<std::uint64_t> m_gbkBeginnings;
     std::vector<std::uint16_t> m_readings;
     std::vector<QByteArray> m_syllables;
 };

@@ -3,6 +3,7 @@
 #include "base/gbk_text.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace collection {
 
@@ -178,15 +179,15 @@ bool PinyinQuery::matchesGbk(QByteArrayView text, const HanReadings &readings) c
     const char first = m_parsed.front().letter;
     if (!first)
         return false;
-    const std::uint32_t firstBit = 1u << (first - 'a');
     for (qsizetype pos = 0; pos < text.size();) {
-        const int length = gbk::charLength(text, pos);
-        // With no match under way, a character none of whose readings begins
-        // with the query's first letter cannot start one.
-        if (current.empty() && !(readings.firstLettersGbk(text, pos, length) & firstBit)) {
-            pos += length;
-            continue;
+        // With no match under way, only a character with a reading that
+        // begins with the query's first letter can start one.
+        if (current.empty()) {
+            pos = readings.nextGbkIn(readings.gbkBeginningWith(first), text, pos);
+            if (pos == text.size())
+                break;
         }
+        const int length = gbk::charLength(text, pos);
         if (advance(current, next, readings.packedReadingsGbk(text, pos, length), readings))
             return true;
         pos += length;
@@ -244,6 +245,88 @@ std::vector<std::pair<qsizetype, qsizetype>> PinyinQuery::matchedRuns(QStringVie
             runs.emplace_back(k, 1);
     }
     return runs;
+}
+
+PinyinQuery::GbkMatcher::GbkMatcher(PinyinQuery query, const HanReadings &readings)
+    : m_query(std::move(query))
+    , m_readings(readings)
+{
+    if (m_query.m_parsed.size() > std::size_t(kMostUnits))
+        return;
+    m_slots.assign(readings.syllableCount() << 3, -1);
+    // The characters that can begin a match: one of their readings takes the
+    // query past its first unit. Only characters with a reading that begins
+    // with the query's first letter can, so only those are tried.
+    const int n = int(m_query.m_parsed.size());
+    const std::span<const std::uint64_t> candidates = readings.gbkBeginningWith(m_query.m_parsed.front().letter);
+    m_starts.assign(HanReadings::kGbkSetWords, 0);
+    for (std::size_t word = 0; word < candidates.size(); ++word) {
+        for (std::uint64_t rest = candidates[word]; rest; rest &= rest - 1) {
+            const std::size_t code = word * 64 + std::size_t(std::countr_zero(rest));
+            for (const std::uint16_t packed : readings.packedReadingsOfGbkCode(code)) {
+                const std::uint64_t *entry = transitions(packed);
+                if (entry[0] || (entry[n] & 1u)) {
+                    m_starts[word] |= std::uint64_t(1) << (code % 64);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+const std::uint64_t *PinyinQuery::GbkMatcher::transitions(std::uint16_t packedReading)
+{
+    const int n = int(m_query.m_parsed.size());
+    std::int32_t &slot = m_slots[packedReading];
+    if (slot < 0) {
+        slot = std::int32_t(m_transitions.size());
+        m_transitions.resize(m_transitions.size() + std::size_t(n) + 1, 0);
+        std::uint64_t *entry = m_transitions.data() + slot;
+        std::vector<int> to;
+        for (int p = 0; p < n; ++p) {
+            to.clear();
+            bool finished = false;
+            m_query.step({p}, std::span(&packedReading, 1), m_readings, to, finished);
+            for (const int q : to)
+                entry[p] |= std::uint64_t(1) << q;
+            if (finished)
+                entry[n] |= std::uint64_t(1) << p;
+        }
+    }
+    return m_transitions.data() + slot;
+}
+
+bool PinyinQuery::GbkMatcher::matches(QByteArrayView text)
+{
+    if (m_slots.empty())
+        return m_query.matchesGbk(text, m_readings);
+    if (m_query.m_letters > kLongestSyllable * text.size())
+        return false;
+    const int n = int(m_query.m_parsed.size());
+    // Bit q: a match under way has come as far as unit q.
+    std::uint64_t underWay = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        if (!underWay) {
+            pos = m_readings.nextGbkIn(m_starts, text, pos);
+            if (pos == text.size())
+                break;
+        }
+        const int length = gbk::charLength(text, pos);
+        // A match may also begin at this character.
+        const std::uint64_t from = underWay | 1u;
+        std::uint64_t reached = 0;
+        for (const std::uint16_t packed : m_readings.packedReadingsGbk(text, pos, length)) {
+            const std::int32_t slot = m_slots[packed];
+            const std::uint64_t *entry = slot >= 0 ? m_transitions.data() + slot : transitions(packed);
+            if (entry[n] & from)
+                return true;
+            for (std::uint64_t rest = from; rest; rest &= rest - 1)
+                reached |= entry[std::countr_zero(rest)];
+        }
+        underWay = reached;
+        pos += length;
+    }
+    return false;
 }
 
 } // namespace collection

@@ -18,6 +18,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
+#include <span>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,7 +41,8 @@ public:
     static std::optional<PinyinQuery> fromNormalized(QByteArrayView normalized);
 
     bool matches(QStringView text, const HanReadings &readings = HanReadings::unihan()) const;
-    // The same for text as stored: GBK/GB18030 bytes.
+    // The same for text as stored: GBK/GB18030 bytes. A search over many rows
+    // uses a GbkMatcher instead, which keeps what it works out between rows.
     bool matchesGbk(QByteArrayView text, const HanReadings &readings = HanReadings::unihan()) const;
     // Every run of characters of text that some match covers, merged where they
     // touch, as (start, length) in UTF-16 units.
@@ -47,6 +51,9 @@ public:
 
     // The texts of matchedRuns, each once, longest first.
     QStringList matchedTexts(QStringView text, const HanReadings &readings = HanReadings::unihan()) const;
+
+    // One query matched against many stored texts (below).
+    class GbkMatcher;
 
 private:
     struct Unit
@@ -70,6 +77,33 @@ private:
     QByteArray m_units;
     std::vector<Unit> m_parsed;
     int m_letters = 0;
+};
+
+// One query matched against many stored texts, as a search by sound over
+// a whole column does. What each reading does to the search from each
+// place in the query is worked out the first time the reading is met and
+// then looked up, so a row costs little more than a pass over its bytes.
+class PinyinQuery::GbkMatcher
+{
+public:
+    GbkMatcher(PinyinQuery query, const HanReadings &readings = HanReadings::unihan());
+    const PinyinQuery &query() const { return m_query; }
+    bool matches(QByteArrayView text);
+
+private:
+    // Where the query stands is one bit per unit, so this takes queries
+    // of up to 63 units; longer ones go the general way.
+    static constexpr int kMostUnits = 63;
+    // For one reading: the units reachable from each unit, then the units
+    // from which the query ends on it.
+    const std::uint64_t *transitions(std::uint16_t packedReading);
+
+    PinyinQuery m_query;
+    const HanReadings &m_readings;
+    std::vector<std::int32_t> m_slots; // per packed reading: offset in m_transitions, or -1
+    std::vector<std::uint64_t> m_transitions;
+    // The two-byte characters that can begin a match (HanReadings' sets).
+    std::vector<std::uint64_t> m_starts;
 };
 
 } // namespace collection

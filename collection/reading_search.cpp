@@ -16,9 +16,9 @@ QByteArrayView valueView(sqlite3_value *value)
     return QByteArrayView(bytes, sqlite3_value_bytes(value));
 }
 
-void deleteQuery(void *query)
+void deleteMatcher(void *matcher)
 {
-    delete static_cast<PinyinQuery *>(query);
+    delete static_cast<PinyinQuery::GbkMatcher *>(matcher);
 }
 
 void readingLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -32,9 +32,9 @@ void readingLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
     // The query is parsed once per statement: SQLite keeps it with the
     // argument for as long as the argument stays the same.
-    const auto *cached = static_cast<const PinyinQuery *>(sqlite3_get_auxdata(context, 1));
-    if (cached && QByteArrayView(cached->normalized()) == normalized) {
-        sqlite3_result_int(context, cached->matchesGbk(text) ? 1 : 0);
+    auto *cached = static_cast<PinyinQuery::GbkMatcher *>(sqlite3_get_auxdata(context, 1));
+    if (cached && QByteArrayView(cached->query().normalized()) == normalized) {
+        sqlite3_result_int(context, cached->matches(text) ? 1 : 0);
         return;
     }
     std::optional<PinyinQuery> parsed = PinyinQuery::fromNormalized(normalized);
@@ -43,9 +43,10 @@ void readingLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_int(context, 0);
         return;
     }
-    auto query = std::make_unique<PinyinQuery>(std::move(*parsed));
-    sqlite3_result_int(context, query->matchesGbk(text) ? 1 : 0);
-    sqlite3_set_auxdata(context, 1, query.release(), deleteQuery);
+    auto matcher = std::make_unique<PinyinQuery::GbkMatcher>(std::move(*parsed));
+    sqlite3_result_int(context, matcher->matches(text) ? 1 : 0);
+    // SQLite may free the data right away, so it is not touched after this.
+    sqlite3_set_auxdata(context, 1, matcher.release(), deleteMatcher);
 }
 
 } // namespace

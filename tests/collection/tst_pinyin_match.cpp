@@ -54,6 +54,7 @@ private slots:
     void unihan_data();
     void unihan();
     void longQueryMatchesNoShortText();
+    void columnMatcherAgreesWithOneRowMatching();
 };
 
 void TestPinyinMatch::parse_data()
@@ -185,8 +186,11 @@ void TestPinyinMatch::matches()
     const std::optional<PinyinQuery> query = PinyinQuery::parse(typed);
     QVERIFY(query);
     QCOMPARE(query->matches(text, smallTable()), expected);
-    // Stored text is GBK; it must match the same.
+    // Stored text is GBK; it must match the same, the way one row does and
+    // the way a search over a column does.
     QCOMPARE(query->matchesGbk(gbk::encode(text), smallTable()), expected);
+    PinyinQuery::GbkMatcher matcher(*query, smallTable());
+    QCOMPARE(matcher.matches(gbk::encode(text)), expected);
     QCOMPARE(!query->matchedRuns(text, smallTable()).empty(), expected);
 }
 
@@ -247,6 +251,8 @@ void TestPinyinMatch::unihan()
     QVERIFY(query);
     QCOMPARE(query->matches(text), expected);
     QCOMPARE(query->matchesGbk(gbk::encode(text)), expected);
+    PinyinQuery::GbkMatcher matcher(*query);
+    QCOMPARE(matcher.matches(gbk::encode(text)), expected);
 }
 
 void TestPinyinMatch::longQueryMatchesNoShortText()
@@ -262,6 +268,56 @@ void TestPinyinMatch::longQueryMatchesNoShortText()
     const std::optional<PinyinQuery> shortQuery = PinyinQuery::parse(QString(10, u'a'));
     QVERIFY(shortQuery);
     QVERIFY(shortQuery->matches(QString(1000, u'阿')));
+}
+
+void TestPinyinMatch::columnMatcherAgreesWithOneRowMatching()
+{
+    // One matcher is kept over a whole column, so what it learnt from one
+    // row must never change the answer for the next: many queries, each
+    // over many texts, against the plain matching of one text at a time.
+    const QString characters = u"清平乐长相思水调歌头苏轼女明月西安先一·a"_s;
+    const QStringList pieces{u"qing"_s, u"q"_s,     u"ping2"_s, u"le"_s,    u"yue4"_s, u"chang"_s, u"ch"_s,
+                             u"zh"_s,   u"xiang"_s, u"xian"_s,  u"xi'an"_s, u"si"_s,   u"shui"_s,  u"sh"_s,
+                             u"d"_s,    u"ge"_s,    u"tou5"_s,  u"su"_s,    u"shi"_s,  u"nv"_s,    u"ru"_s,
+                             u"ming"_s, u"yu"_s,    u"an"_s,    u"a"_s,     u" "_s,    u"x"_s};
+    QRandomGenerator random(20261212);
+    std::vector<QString> texts;
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int length = random.bounded(12);
+        for (int k = 0; k < length; ++k)
+            text += characters.at(random.bounded(int(characters.size())));
+        texts.push_back(text);
+    }
+    int matched = 0;
+    for (int i = 0; i < 200; ++i) {
+        QString typed;
+        const int count = 1 + random.bounded(4);
+        for (int k = 0; k < count; ++k)
+            typed += pieces.at(random.bounded(int(pieces.size())));
+        const std::optional<PinyinQuery> query = PinyinQuery::parse(typed);
+        if (!query)
+            continue;
+        PinyinQuery::GbkMatcher matcher(*query, smallTable());
+        for (const QString &text : texts) {
+            const bool expected = query->matches(text, smallTable());
+            matched += expected ? 1 : 0;
+            if (matcher.matches(gbk::encode(text)) != expected)
+                QFAIL(qPrintable(u"\"%1\" in \"%2\": expected %3"_s.arg(typed, text).arg(expected)));
+        }
+    }
+    // The cases must include matches, or the comparison proves little.
+    QVERIFY(matched > 100);
+
+    // Past the matcher's limit of units it takes the general way.
+    const QString seventy = QString(70, u'清');
+    for (const int letters : {62, 63, 64, 65, 70}) {
+        const std::optional<PinyinQuery> query = PinyinQuery::parse(QString(letters, u'q'));
+        QVERIFY(query);
+        PinyinQuery::GbkMatcher matcher(*query, smallTable());
+        QVERIFY2(matcher.matches(gbk::encode(seventy)), qPrintable(QString::number(letters)));
+        QVERIFY2(!matcher.matches(gbk::encode(seventy.left(letters - 1))), qPrintable(QString::number(letters)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPinyinMatch)
