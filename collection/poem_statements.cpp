@@ -47,16 +47,24 @@ PoemStatement searchStatement(SearchField field, const QString &term)
 PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, const QByteArray &normalizedPinyin)
 {
     Q_ASSERT(!terms.isEmpty());
+    const bool bySound = !normalizedPinyin.isEmpty() && field != SearchField::Text;
+    const char *column = field == SearchField::Title ? "title" : field == SearchField::Author ? "zz" : "nr";
+    if (terms.size() == 1 && bySound) {
+        // Typed letters: the rows that hold them or sound like them, each row
+        // read by one call.
+        return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where reading_like(%1, ?, ?)")
+                        .arg(QLatin1String(column)),
+                    {normalizedPinyin, containsPattern(terms.front())});
+    }
     PoemStatement statement = searchStatement(field, terms.front());
-    if (terms.size() == 1 && normalizedPinyin.isEmpty())
+    if (terms.size() == 1)
         return statement;
-    const QByteArray column = field == SearchField::Title ? "title" : field == SearchField::Author ? "zz" : "nr";
     for (qsizetype i = 1; i < terms.size(); ++i) {
-        statement.sql += " or " + column + " like ?";
+        statement.sql += " or " + QByteArray(column) + " like ?";
         statement.params.push_back(containsPattern(terms.at(i)));
     }
-    if (!normalizedPinyin.isEmpty() && field != SearchField::Text) {
-        statement.sql += " or reading_like(" + column + ", ?)";
+    if (bySound) {
+        statement.sql += " or reading_like(" + QByteArray(column) + ", ?)";
         statement.params.push_back(normalizedPinyin);
     }
     return statement;

@@ -1,10 +1,12 @@
 #include "collection/reading_search.h"
 
+#include "collection/gbk_like.h"
 #include "collection/pinyin_match.h"
 
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 namespace collection {
 
@@ -16,12 +18,32 @@ QByteArrayView valueView(sqlite3_value *value)
     return QByteArrayView(bytes, sqlite3_value_bytes(value));
 }
 
-void deleteMatcher(void *matcher)
+// What a statement's call works out once: the query's matcher and the
+// parsed pattern, if the call has one.
+struct ReadingSearch
 {
-    delete static_cast<PinyinQuery::GbkMatcher *>(matcher);
+    PinyinQuery::GbkMatcher matcher;
+    std::optional<GbkLikePattern> literal;
+};
+
+void deleteSearch(void *search)
+{
+    delete static_cast<ReadingSearch *>(search);
 }
 
-void readingLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
+bool samePattern(const std::optional<GbkLikePattern> &parsed, sqlite3_value *argument)
+{
+    if (!argument || sqlite3_value_type(argument) == SQLITE_NULL)
+        return !parsed;
+    return parsed && QByteArrayView(parsed->source()) == valueView(argument);
+}
+
+bool matches(ReadingSearch &search, QByteArrayView text)
+{
+    return (search.literal && search.literal->matches(text)) || search.matcher.matches(text);
+}
+
+void readingLikeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -29,32 +51,48 @@ void readingLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
     }
     const QByteArrayView text = valueView(argv[0]);
     const QByteArrayView normalized = valueView(argv[1]);
+    sqlite3_value *pattern = argc == 3 ? argv[2] : nullptr;
 
-    // The query is parsed once per statement: SQLite keeps it with the
-    // argument for as long as the argument stays the same.
-    auto *cached = static_cast<PinyinQuery::GbkMatcher *>(sqlite3_get_auxdata(context, 1));
-    if (cached && QByteArrayView(cached->query().normalized()) == normalized) {
-        sqlite3_result_int(context, cached->matches(text) ? 1 : 0);
+    // Parsed once per statement: SQLite keeps the data with the query
+    // argument for as long as it stays the same. The pattern is another
+    // argument, so it is compared here.
+    auto *cached = static_cast<ReadingSearch *>(sqlite3_get_auxdata(context, 1));
+    if (cached && QByteArrayView(cached->matcher.query().normalized()) == normalized
+        && samePattern(cached->literal, pattern)) {
+        sqlite3_result_int(context, matches(*cached, text) ? 1 : 0);
         return;
+    }
+
+    std::optional<GbkLikePattern> literal;
+    if (pattern && sqlite3_value_type(pattern) != SQLITE_NULL) {
+        const QByteArrayView source = valueView(pattern);
+        // The same limit as the connection's LIKE.
+        if (source.size() > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+            sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+            return;
+        }
+        literal.emplace(source);
     }
     std::optional<PinyinQuery> parsed = PinyinQuery::fromNormalized(normalized);
     if (!parsed) {
-        // Not pinyin: nothing matches by sound.
-        sqlite3_result_int(context, 0);
+        // Not pinyin: nothing matches by sound, only the pattern can.
+        sqlite3_result_int(context, literal && literal->matches(text) ? 1 : 0);
         return;
     }
-    auto matcher = std::make_unique<PinyinQuery::GbkMatcher>(std::move(*parsed));
-    sqlite3_result_int(context, matcher->matches(text) ? 1 : 0);
+    auto search = std::make_unique<ReadingSearch>(
+        ReadingSearch{PinyinQuery::GbkMatcher(std::move(*parsed)), std::move(literal)});
+    sqlite3_result_int(context, matches(*search, text) ? 1 : 0);
     // SQLite may free the data right away, so it is not touched after this.
-    sqlite3_set_auxdata(context, 1, matcher.release(), deleteMatcher);
+    sqlite3_set_auxdata(context, 1, search.release(), deleteSearch);
 }
 
 } // namespace
 
 void installReadingLike(sqlite3 *db)
 {
-    sqlite3_create_function(db, "reading_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, readingLikeFunction,
-                            nullptr, nullptr);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "reading_like", 2, flags, nullptr, readingLikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "reading_like", 3, flags, nullptr, readingLikeFunction, nullptr, nullptr);
 }
 
 } // namespace collection

@@ -1,8 +1,12 @@
 #pragma once
-// The database side of the pinyin search: a function reading_like(text, query)
-// on the connection, true when the GBK text matches the normalized pinyin
-// query (PinyinQuery::normalized()). The reading table is loaded on its first
-// call, so a program that never searches by sound never loads it.
+// The database side of the pinyin search: a function on the connection,
+//   reading_like(text, query[, pattern])
+// true when the GBK text matches the normalized pinyin query
+// (PinyinQuery::normalized()) or, given a pattern, is LIKE it (as the
+// connection's LIKE matches GBK). A search by sound also lists the rows that
+// hold the typed letters as they are; one function doing both reads each row
+// once instead of calling two. The reading table is loaded on the first call,
+// so a program that never searches by sound never loads it.
 
 struct sqlite3;
 

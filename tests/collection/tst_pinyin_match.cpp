@@ -4,8 +4,13 @@
 #include "base/gbk_text.h"
 #include "collection/han_readings.h"
 #include "collection/pinyin_match.h"
+#include "collection/reading_search.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 using collection::HanReadings;
 using collection::PinyinQuery;
@@ -55,6 +60,9 @@ private slots:
     void unihan();
     void longQueryMatchesNoShortText();
     void columnMatcherAgreesWithOneRowMatching();
+    void databaseFunction_data();
+    void databaseFunction();
+    void databaseFunctionFollowsItsArguments();
 };
 
 void TestPinyinMatch::parse_data()
@@ -318,6 +326,132 @@ void TestPinyinMatch::columnMatcherAgreesWithOneRowMatching()
         QVERIFY2(matcher.matches(gbk::encode(seventy)), qPrintable(QString::number(letters)));
         QVERIFY2(!matcher.matches(gbk::encode(seventy.left(letters - 1))), qPrintable(QString::number(letters)));
     }
+}
+
+namespace {
+
+using Database = std::unique_ptr<sqlite3, int (*)(sqlite3 *)>;
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+// A connection in memory with the function and rows of GBK text (one NULL).
+Database databaseWithTexts(const QStringList &texts)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open(":memory:", &raw);
+    Database db(raw, sqlite3_close);
+    collection::installReadingLike(db.get());
+    sqlite3_exec(db.get(), "create table t(k integer primary key, x text)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db.get(), "insert into t(x) values(?)", -1, &insert, nullptr);
+    const Statement owner(insert, sqlite3_finalize);
+    for (const QString &text : texts) {
+        const QByteArray bytes = gbk::encode(text);
+        if (text.isNull())
+            sqlite3_bind_null(insert, 1);
+        else
+            sqlite3_bind_text(insert, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    return db;
+}
+
+// One column of results over every row: "1", "0", "null", or the error.
+QStringList resultsOf(sqlite3_stmt *statement)
+{
+    QStringList results;
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+        results << (sqlite3_column_type(statement, 0) == SQLITE_NULL
+                        ? u"null"_s
+                        : QString::number(sqlite3_column_int(statement, 0)));
+    }
+    if (status != SQLITE_DONE)
+        results << QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    return results;
+}
+
+const QStringList kTexts{u"清平乐"_s, u"qingpingyue guide"_s, u"苏轼"_s, QString(), u"西安"_s};
+
+} // namespace
+
+void TestPinyinMatch::databaseFunction_data()
+{
+    QTest::addColumn<QByteArray>("query");    // normalized pinyin, bound as given
+    QTest::addColumn<QString>("pattern");     // a null string: no third argument
+    QTest::addColumn<QStringList>("results"); // per text of kTexts
+
+    QTest::newRow("sound only") << "qingpingyue"_ba << QString()
+                                << QStringList{u"1"_s, u"0"_s, u"0"_s, u"null"_s, u"0"_s};
+    QTest::newRow("sound or the letters")
+        << "qingpingyue"_ba << u"%qingpingyue%"_s << QStringList{u"1"_s, u"1"_s, u"0"_s, u"null"_s, u"0"_s};
+    QTest::newRow("letters in other case")
+        << "sushi"_ba << u"%GUIDE%"_s << QStringList{u"0"_s, u"1"_s, u"1"_s, u"null"_s, u"0"_s};
+    QTest::newRow("separated syllables") << "xi'an"_ba << u"%xi'an%"_s
+                                         << QStringList{u"0"_s, u"0"_s, u"0"_s, u"null"_s, u"1"_s};
+    QTest::newRow("not pinyin: the pattern alone")
+        << "x!"_ba << u"%guide%"_s << QStringList{u"0"_s, u"1"_s, u"0"_s, u"null"_s, u"0"_s};
+    QTest::newRow("not pinyin, no pattern")
+        << "x!"_ba << QString() << QStringList{u"0"_s, u"0"_s, u"0"_s, u"null"_s, u"0"_s};
+}
+
+void TestPinyinMatch::databaseFunction()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, results);
+
+    const Database db = databaseWithTexts(kTexts);
+    const char *sql = pattern.isNull() ? "select reading_like(x, ?) from t order by k"
+                                       : "select reading_like(x, ?, ?) from t order by k";
+    sqlite3_stmt *raw = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr), SQLITE_OK);
+    const Statement statement(raw, sqlite3_finalize);
+    sqlite3_bind_text(raw, 1, query.constData(), int(query.size()), SQLITE_TRANSIENT);
+    const QByteArray patternBytes = gbk::encode(pattern);
+    if (!pattern.isNull())
+        sqlite3_bind_text(raw, 2, patternBytes.constData(), int(patternBytes.size()), SQLITE_TRANSIENT);
+    QCOMPARE(resultsOf(raw), results);
+}
+
+void TestPinyinMatch::databaseFunctionFollowsItsArguments()
+{
+    // What the function keeps for a statement must follow new bindings, a
+    // NULL pattern, and arguments that change from row to row.
+    const Database db = databaseWithTexts(kTexts);
+    sqlite3_stmt *raw = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.get(), "select reading_like(x, ?, ?) from t order by k", -1, &raw, nullptr),
+             SQLITE_OK);
+    const Statement statement(raw, sqlite3_finalize);
+    const auto run = [raw](const char *query, const char *pattern) {
+        sqlite3_reset(raw);
+        sqlite3_bind_text(raw, 1, query, -1, SQLITE_TRANSIENT);
+        if (pattern)
+            sqlite3_bind_text(raw, 2, pattern, -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(raw, 2);
+        return resultsOf(raw);
+    };
+    QCOMPARE(run("qingpingyue", "%guide%"), (QStringList{u"1"_s, u"1"_s, u"0"_s, u"null"_s, u"0"_s}));
+    QCOMPARE(run("qingpingyue", nullptr), (QStringList{u"1"_s, u"0"_s, u"0"_s, u"null"_s, u"0"_s}));
+    QCOMPARE(run("sushi", "%guide%"), (QStringList{u"0"_s, u"1"_s, u"1"_s, u"null"_s, u"0"_s}));
+    QCOMPARE(run("sushi", "%qing%"), (QStringList{u"0"_s, u"1"_s, u"1"_s, u"null"_s, u"0"_s}));
+    QCOMPARE(run("sushi", "%nothing%"), (QStringList{u"0"_s, u"0"_s, u"1"_s, u"null"_s, u"0"_s}));
+
+    // Query and pattern taken from each row.
+    sqlite3_stmt *perRow = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.get(),
+                                "select reading_like(x, q, p) from t join (select 1 as k, 'qing' as q, null as p"
+                                " union all select 2, 'xyz', '%GUIDE' union all select 3, 'su', '%x%'"
+                                " union all select 5, 'xian', null) using (k) order by k",
+                                -1, &perRow, nullptr),
+             SQLITE_OK);
+    const Statement perRowOwner(perRow, sqlite3_finalize);
+    QCOMPARE(resultsOf(perRow), (QStringList{u"1"_s, u"1"_s, u"1"_s, u"1"_s}));
+
+    // A pattern beyond the connection's limit is an error, as with LIKE.
+    sqlite3_limit(db.get(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 8);
+    QCOMPARE(run("qing", "%qingpingyue%").last(), u"LIKE or GLOB pattern too complex"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPinyinMatch)
