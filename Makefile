@@ -3,7 +3,7 @@
 #   make test   the same set-up, then the whole test suite through CTest, and the
 #               unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make package  the same set-up and build, then the Debian package
-#               $(BUILD_DIR)/vennali_<version>_amd64.deb (symbols in $(BUILD_DIR)/vennali.debug)
+#               $(BUILD_DIR)/vennali_<version>_amd64.deb (symbols in $(BUILD_DIR)/*.debug)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize

@@ -1,6 +1,7 @@
 # The Debian package: `make package` in the source folder, or `cpack` in the
-# build folder, writes vennali_<version>_amd64.deb (and the program's debug
-# symbols, vennali.debug) into the build folder. The version is the one
+# build folder, writes vennali_<version>_amd64.deb (and the debug symbols of
+# the program and its modules, vennali.debug and libvennali_*.debug) into the
+# build folder. The version is the one
 # CHANGELOG.md names (release.cmake).
 include(GNUInstallDirs)
 
@@ -72,7 +73,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # The home page and the status-bar links open in the web browser through
 # xdg-open; everything else works without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# Shipped stripped; the symbols go to vennali.debug beside the package.
+# Shipped stripped; the symbols go to .debug files beside the package.
 set(CPACK_OBJCOPY_EXECUTABLE "${CMAKE_OBJCOPY}")
 set(CPACK_STRIP_EXECUTABLE "${CMAKE_STRIP}")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/strip-program.cmake")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build, into a temporary folder,
 # and checks it as a distribution would: its control fields, the files every
-# package must carry, a stripped program with its symbols kept apart, and
+# package must carry, a stripped program and modules with their symbols kept apart, and
 # Debian's own checker, lintian, which must report no error and no warning
 # but the one overridden on purpose (the GBK instructions file).
 #   check_package.sh BUILD_DIR VERSION
@@ -67,17 +67,31 @@ grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/example.v
 zcat "$work/root/usr/share/man/man1/vennali.1.gz" | grep -q "^\.TH VENNALI 1 .*\"Vennali $version\"" \
   || fail "the manual page names another version than $version"
 
-# A stripped program that names its symbols file, whose build id matches.
-program="$work/root/usr/bin/vennali"
+# A stripped program, and stripped modules, each naming its symbols file
+# beside the package, whose build id matches.
 build_id() { readelf --notes "$1" | sed -n 's/.*Build ID: //p'; }
-readelf --section-headers "$program" >"$work/sections"
-if grep -Eq '\.(symtab|debug_info) ' "$work/sections"; then fail "usr/bin/vennali is not stripped"; fi
-grep -q '\.gnu_debuglink ' "$work/sections" || fail "usr/bin/vennali names no debug symbols file"
-symbols="$work/out/vennali.debug"
-[ -f "$symbols" ] || fail "no vennali.debug beside the package"
-readelf --section-headers "$symbols" | grep -q '\.debug_info ' || fail "vennali.debug holds no debug information"
-[ -n "$(build_id "$program")" ] && [ "$(build_id "$program")" = "$(build_id "$symbols")" ] \
-  || fail "vennali.debug does not belong to usr/bin/vennali"
+check_symbols() { # file-in-package symbols-file-name
+  shipped="$work/root/$1"
+  readelf --section-headers "$shipped" >"$work/sections"
+  if grep -Eq '\.(symtab|debug_info) ' "$work/sections"; then fail "$1 is not stripped"; fi
+  grep -q '\.gnu_debuglink ' "$work/sections" || fail "$1 names no debug symbols file"
+  [ "$(readelf --string-dump=.gnu_debuglink "$shipped" | sed -n 's/.*\]  *//p' | head -n 1)" = "$2" ] \
+    || fail "$1 names another symbols file than $2"
+  symbols="$work/out/$2"
+  [ -f "$symbols" ] || fail "no $2 beside the package"
+  readelf --section-headers "$symbols" | grep -q '\.debug_info ' || fail "$2 holds no debug information"
+  [ -n "$(build_id "$shipped")" ] && [ "$(build_id "$shipped")" = "$(build_id "$symbols")" ] \
+    || fail "$2 does not belong to $1"
+}
+check_symbols usr/bin/vennali vennali.debug
+modules=0
+for module in "$work"/root/usr/lib/*/vennali/libvennali_*.so; do
+  [ -f "$module" ] || continue
+  name=$(basename "$module" .so)
+  check_symbols "${module#"$work/root/"}" "$name.debug"
+  modules=$((modules + 1))
+done
+[ "$modules" -eq 2 ] || fail "the package holds $modules modules, not the web and the speech module"
 
 # Debian's checker. Overridden tags are listed as O:, so that an override
 # matching nothing, or matching something else, shows too.
