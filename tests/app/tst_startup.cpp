@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,8 @@ private:
 void StartupTest::init()
 {
     m_messages.emplace();
+    // Each test sees the window icon start-up sets, not one left by another.
+    qApp->setWindowIcon(QIcon());
 }
 
 void StartupTest::cleanup()
@@ -97,6 +100,7 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
     // The About dialog and the rotator come after the main window's first
     // paint: look until all three are there.
     bool checked = false;
+    QList<QSize> iconSizes;
     int exitCode = -1;
     QVERIFY(support::runWholeProgram(
         [&](const support::ProgramWindows &windows) {
@@ -104,10 +108,14 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
                 return false;
             checked = windows.main->isVisible() && !windows.about->isVisible() && !windows.rotator->isVisible()
                       && windows.main->listQuery().rowCount() == 1;
+            // The icon is set after the main window's first paint, before the
+            // other windows are made.
+            iconSizes = qApp->windowIcon().availableSizes();
             return true;
         },
         &exitCode));
     QVERIFY(checked);
+    QCOMPARE(iconSizes, QList<QSize>{QSize(256, 256)});
     QCOMPARE(exitCode, 0);
     QCOMPARE(errors(), QStringList());
 }
@@ -174,8 +182,9 @@ void StartupTest::openingOnItsOwnThread()
         QCOMPARE(exitCode, 1);
         QCOMPARE(errors().size(), 1);
         QVERIFY2(errors().first().contains(error), qPrintable(errors().first()));
-        // Nothing was shown.
+        // Nothing was shown, and the error box wore the program's icon.
         QCOMPARE(rowsWhenShown, -1);
+        QCOMPARE(qApp->windowIcon().availableSizes(), QList<QSize>{QSize(256, 256)});
     }
 }
 
