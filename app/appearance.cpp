@@ -30,5 +30,9 @@ void applyLook(QApplication &app)
 {
     substituteWindowsFonts();
     applySkin(app);
+}
+
+void applyWindowIcon(QApplication &app)
+{
     app.setWindowIcon(QIcon(QStringLiteral(":/vennali/vennali.png")));
 }

@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     prepareProcess();
     VennaliApplication app(argc, argv);
     applyLook(app);
+    applyWindowIcon(app);
 
     Tftangshi window;
     window.show();

@@ -43,7 +43,17 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
     applyLook(app);
 
     std::unique_ptr<Tftangshi> ftangshi;
-    if (!reportFailures([&] { ftangshi = std::make_unique<Tftangshi>(std::move(collection)); }))
+    const bool created = reportFailures([&] {
+        try {
+            ftangshi = std::make_unique<Tftangshi>(std::move(collection));
+        } catch (...) {
+            // The start-up error box wears the program's icon as every
+            // window does.
+            applyWindowIcon(app);
+            throw;
+        }
+    });
+    if (!created)
         return 1;
 
     placement::moveOntoScreen(*ftangshi, kDesignedPosition);
@@ -55,6 +65,7 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<Tfz> fz;
     runAfterFirstPaint(ftangshi.get(), [&] {
+        applyWindowIcon(app);
         // Now the window is mapped, its frame is known: place it again,
         // title bar included.
         placement::moveOntoScreen(*ftangshi, kDesignedPosition);

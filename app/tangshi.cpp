@@ -21,8 +21,10 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QWindow>
@@ -61,6 +63,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
 
     createMenus();
     paneZoom = new reader::PaneZoom(*ui->rc, *this);
+    prepareFirstPaint();
 
     // Loading the window opens the collection and the list of all poems (or
     // takes them from where they were opened meanwhile).
@@ -73,6 +76,21 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
 }
 
 Tftangshi::~Tftangshi() = default;
+
+void Tftangshi::prepareFirstPaint()
+{
+    // Work the first showing does anyway, done while the collection is still
+    // being opened on its own thread rather than after it: the style sheet's
+    // polish and the layout of every control, and the font the list's
+    // headings are measured in (the header measures each section in the bold
+    // of its font, two more font files to open once the list is there).
+    ensurePolished();
+    if (QLayout *column = layout())
+        column->activate();
+    QFont headings = ui->DBGridEh1->horizontalHeader()->font();
+    headings.setBold(true);
+    QFontMetrics(headings).horizontalAdvance(QStringLiteral("作品作者"));
+}
 
 reader::SpeechEngineFactory Tftangshi::defaultSpeechEngine()
 {

@@ -108,6 +108,7 @@ signals:
 
 private:
     void createMenus();
+    void prepareFirstPaint();
     void connectControls();
     void showTune(const QString &tune);
     void showPoemOfCurrentRow();

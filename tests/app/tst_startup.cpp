@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIcon>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +43,8 @@ private:
 void StartupTest::init()
 {
     m_messages.emplace();
+    // Each test sees the window icon start-up sets, not one left by another.
+    qApp->setWindowIcon(QIcon());
 }
 
 void StartupTest::cleanup()
@@ -97,6 +103,11 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
     // The About dialog and the rotator come after the main window's first
     // paint: look until all three are there.
     bool checked = false;
+    QList<QSize> iconSizes;
+    // Header height and the height it asks for, then the width of each
+    // column (0 when hidden).
+    QList<int> listLayout;
+    int headingsHeight = 0;
     int exitCode = -1;
     QVERIFY(support::runWholeProgram(
         [&](const support::ProgramWindows &windows) {
@@ -104,10 +115,25 @@ void StartupTest::startupCreatesTheThreeWindowsAndShowsOnlyTheMainOne()
                 return false;
             checked = windows.main->isVisible() && !windows.about->isVisible() && !windows.rotator->isVisible()
                       && windows.main->listQuery().rowCount() == 1;
+            // The icon is set after the main window's first paint, before the
+            // other windows are made.
+            iconSizes = qApp->windowIcon().availableSizes();
+            // The window is laid out before its list arrives; once it is
+            // there, the headings' row fits the headings and the columns
+            // have their widths.
+            const auto *list = windows.main->findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+            listLayout
+                = {list->horizontalHeader()->height(), list->horizontalHeader()->sizeHint().height(),
+                   list->isColumnHidden(0) ? 0 : list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)};
+            headingsHeight = QFontMetrics(list->horizontalHeader()->font()).height();
             return true;
         },
         &exitCode));
     QVERIFY(checked);
+    QCOMPARE(iconSizes, QList<QSize>{QSize(256, 256)});
+    QCOMPARE(listLayout.size(), 5);
+    QVERIFY2(listLayout[0] > headingsHeight, qPrintable(QString::number(listLayout[0])));
+    QCOMPARE(listLayout, (QList<int>{listLayout[1], listLayout[1], 0, 155, 55}));
     QCOMPARE(exitCode, 0);
     QCOMPARE(errors(), QStringList());
 }
@@ -174,8 +200,9 @@ void StartupTest::openingOnItsOwnThread()
         QCOMPARE(exitCode, 1);
         QCOMPARE(errors().size(), 1);
         QVERIFY2(errors().first().contains(error), qPrintable(errors().first()));
-        // Nothing was shown.
+        // Nothing was shown, and the error box wore the program's icon.
         QCOMPARE(rowsWhenShown, -1);
+        QCOMPARE(qApp->windowIcon().availableSizes(), QList<QSize>{QSize(256, 256)});
     }
 }
 
