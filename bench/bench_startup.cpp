@@ -43,7 +43,13 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +100,27 @@ struct Variant
     std::exit(1);
 }
 
+// Waits until every process a child left behind has ended. The program's
+// web engine starts helper processes that outlive it by a moment; a sample
+// taken while they exit would be slowed by them. This process is their
+// subreaper (set in main), so they become its children once orphaned.
+void waitForLeftovers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const pid_t ended = waitpid(-1, nullptr, WNOHANG);
+        if (ended > 0)
+            continue;
+        if (ended < 0 && errno == ECHILD)
+            return;
+        if (ended < 0 && errno != EINTR)
+            fail(QStringLiteral("waiting for a child's helper processes failed"));
+        if (std::chrono::steady_clock::now() > deadline)
+            fail(QStringLiteral("a child's helper processes were still running 30 s after it ended"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 Sample runChild(const Variant &variant, const char *mode)
 {
     QProcess process;
@@ -107,6 +134,7 @@ Sample runChild(const Variant &variant, const char *mode)
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 2)
         fail(QStringLiteral("%1 child %2 printed nothing").arg(variant.label, QString::fromLatin1(mode)));
+    waitForLeftovers();
     return {double(fields[0].toLongLong() - started) / 1e6, fields[1].toDouble() / 1024.0, childrenCpuMs() - cpuBefore};
 }
 
@@ -132,6 +160,7 @@ Sample runSqlcipher(const QString &sqlcipher, const QString &folder)
     const qint64 finished = monotonicNs();
     if (!process.readAllStandardError().isEmpty() || output.size() == 0)
         fail(QStringLiteral("sqlcipher read no rows"));
+    waitForLeftovers();
     return {double(finished - started) / 1e6, 0, childrenCpuMs() - cpuBefore};
 }
 
@@ -143,6 +172,9 @@ int main(int argc, char **argv)
         return child(argv[2], argc, argv);
 
     QCoreApplication app(argc, argv);
+    // Processes the children leave behind become ours, to be waited for.
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        fail(QStringLiteral("cannot become the subreaper of the children's helper processes"));
     if (!QFile::exists(collection::kCollectionFileName))
         fail(QStringLiteral("run it from the folder holding songci.idb"));
     const QString sqlcipher = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
