@@ -6,5 +6,6 @@
 // The web views share OpenGL contexts with the widgets; no compiled shaders
 // are saved in the user's cache, neither by Qt nor by the Mesa driver (the
 // program writes no files); as root the web engine runs without its sandbox,
-// which refuses to start as root and would end the whole program.
+// which refuses to start as root and would end the whole program; fonts are
+// matched for Simplified Chinese unless FC_LANG says otherwise.
 void prepareProcess();

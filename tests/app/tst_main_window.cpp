@@ -15,7 +15,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 
 namespace {
@@ -97,6 +100,7 @@ private slots:
     void startupFailsOnBadDatabase_data();
     void startupFailsOnBadDatabase();
     void listShowsWholeCollectionWithLayout();
+    void chineseIsDrawnWithSimplifiedChineseForms();
     void layoutIsRestoredAfterEveryCommand();
     void failedStatementLeavesListEmpty();
     void quickSearch_data();
@@ -214,6 +218,35 @@ void MainWindowTest::listShowsWholeCollectionWithLayout()
     QCOMPARE(ui.DBGridEh1->columnWidth(1), 155);
     QCOMPARE(ui.DBGridEh1->columnWidth(2), 55);
     QVERIFY(!(list.flags(list.index(0, 1)) & Qt::ItemIsEditable));
+}
+
+void MainWindowTest::chineseIsDrawnWithSimplifiedChineseForms()
+{
+    // Whatever the desktop's locale (the tests run under C.UTF-8), characters
+    // are drawn from a Simplified Chinese face, never from the Japanese or
+    // another form of a CJK font: in the controls, the list, its headings
+    // (measured in bold) and the pane.
+    const auto &ui = m_fixture.ui();
+    QFont bold = ui.DBGridEh1->horizontalHeader()->font();
+    bold.setBold(true);
+    const QList<std::pair<const char *, QFont>> fonts{
+        {"radio button", ui.r1->font()}, {"button", ui.Button1->font()},
+        {"list", ui.DBGridEh1->font()},  {"headings", ui.DBGridEh1->horizontalHeader()->font()},
+        {"headings in bold", bold},      {"pane", ui.rc->font()},
+    };
+    for (const auto &[what, font] : fonts) {
+        QTextLayout layout(QStringLiteral("作品清平乐关"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY2(!runs.isEmpty(), what);
+        for (const QGlyphRun &run : runs) {
+            const QString family = run.rawFont().familyName();
+            QVERIFY2(family.endsWith(QLatin1String(" SC")),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what), family)));
+        }
+    }
 }
 
 void MainWindowTest::layoutIsRestoredAfterEveryCommand()

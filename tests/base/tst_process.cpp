@@ -17,6 +17,8 @@ struct Observed
     bool shaderDiskCacheOff = false;
     QByteArray mesaShaderCache;
     bool sandboxOffSet = false;
+    QByteArray fontLanguage;
+    QByteArray fontLanguageChosenByUser;
 } observed;
 
 } // namespace
@@ -38,6 +40,12 @@ private slots:
     }
 
     void sandboxIsTurnedOffOnlyAsRoot() { QCOMPARE(observed.sandboxOffSet, geteuid() == 0); }
+
+    void fontsAreMatchedForSimplifiedChineseUnlessTheUserChose()
+    {
+        QCOMPARE(observed.fontLanguage, QByteArray("zh-cn"));
+        QCOMPARE(observed.fontLanguageChosenByUser, QByteArray("ja"));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -45,12 +53,18 @@ int main(int argc, char *argv[])
     // Whatever the caller's environment says, the set-up decides.
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     qunsetenv("MESA_SHADER_CACHE_DISABLE");
+    qunsetenv("FC_LANG");
     observed.shareContextsBefore = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     prepareProcess();
     observed.shareContexts = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     observed.shaderDiskCacheOff = QCoreApplication::testAttribute(Qt::AA_DisableShaderDiskCache);
     observed.mesaShaderCache = qgetenv("MESA_SHADER_CACHE_DISABLE");
     observed.sandboxOffSet = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    observed.fontLanguage = qgetenv("FC_LANG");
+    qputenv("FC_LANG", "ja");
+    prepareProcess();
+    observed.fontLanguageChosenByUser = qgetenv("FC_LANG");
+    qputenv("FC_LANG", "zh-cn");
 
     QCoreApplication app(argc, argv);
     ProcessTest test;
