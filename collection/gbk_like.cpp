@@ -1,6 +1,7 @@
 #include "collection/gbk_like.h"
 
 #include "base/gbk_text.h"
+#include "collection/sql_function_arguments.h"
 
 #include <sqlite3.h>
 
@@ -282,19 +283,6 @@ bool gbkLike(QByteArrayView pattern, QByteArrayView text, std::optional<QByteArr
 
 namespace {
 
-// The operand's bytes as stored. sqlite3_value_text promises a terminating
-// NUL, which for a value still pointing into a page can cost a copy per row;
-// the matcher needs no NUL, and the blob accessor never copies. Text comes
-// unconverted in a UTF-8 database such as ours (whose "UTF-8" is really GBK),
-// and numbers are turned into their text form as with the text accessor.
-QByteArrayView valueView(sqlite3_value *value)
-{
-    const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
-    if (!data)
-        return {};
-    return QByteArrayView(data, sqlite3_value_bytes(value));
-}
-
 void deletePattern(void *pattern)
 {
     delete static_cast<GbkLikePattern *>(pattern);
@@ -317,15 +305,15 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     const auto *cached = static_cast<const GbkLikePattern *>(sqlite3_get_auxdata(context, 0));
     // The common case, a search's pattern over every row: the pattern was
     // checked when it was parsed, so a row costs only its match.
-    if (argc == 2 && cached && !cached->escape() && QByteArrayView(cached->source()) == valueView(argv[0])) {
-        sqlite3_result_int(context, cached->matches(valueView(argv[1])) ? 1 : 0);
+    if (argc == 2 && cached && !cached->escape() && QByteArrayView(cached->source()) == sqliteValueBytes(argv[0])) {
+        sqlite3_result_int(context, cached->matches(sqliteValueBytes(argv[1])) ? 1 : 0);
         return;
     }
     std::optional<QByteArrayView> escape;
     if (argc == 3) {
         if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
             return;
-        const QByteArrayView esc = valueView(argv[2]);
+        const QByteArrayView esc = sqliteValueBytes(argv[2]);
         if (!GbkLikePattern::isSingleCharacter(esc)) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
@@ -333,13 +321,13 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         escape = esc;
     }
 
-    const QByteArrayView pattern = valueView(argv[0]);
+    const QByteArrayView pattern = sqliteValueBytes(argv[0]);
     const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
     if (pattern.size() > limit) {
         sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
         return;
     }
-    const QByteArrayView text = valueView(argv[1]);
+    const QByteArrayView text = sqliteValueBytes(argv[1]);
 
     // SQLite drops the data when the argument changes; comparing the source as
     // well costs little and keeps a stale pattern from ever being used. The

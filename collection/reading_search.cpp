@@ -2,6 +2,7 @@
 
 #include "collection/gbk_like.h"
 #include "collection/pinyin_match.h"
+#include "collection/sql_function_arguments.h"
 
 #include <sqlite3.h>
 
@@ -11,12 +12,6 @@
 namespace collection {
 
 namespace {
-
-QByteArrayView valueView(sqlite3_value *value)
-{
-    const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
-    return QByteArrayView(bytes, sqlite3_value_bytes(value));
-}
 
 // What a statement's call works out once: the query's matcher and the
 // parsed pattern, if the call has one.
@@ -35,7 +30,7 @@ bool samePattern(const std::optional<GbkLikePattern> &parsed, sqlite3_value *arg
 {
     if (!argument || sqlite3_value_type(argument) == SQLITE_NULL)
         return !parsed;
-    return parsed && QByteArrayView(parsed->source()) == valueView(argument);
+    return parsed && QByteArrayView(parsed->source()) == sqliteValueBytes(argument);
 }
 
 bool matches(ReadingSearch &search, QByteArrayView text)
@@ -49,8 +44,8 @@ void readingLikeFunction(sqlite3_context *context, int argc, sqlite3_value **arg
         sqlite3_result_null(context);
         return;
     }
-    const QByteArrayView text = valueView(argv[0]);
-    const QByteArrayView normalized = valueView(argv[1]);
+    const QByteArrayView text = sqliteValueBytes(argv[0]);
+    const QByteArrayView normalized = sqliteValueBytes(argv[1]);
     sqlite3_value *pattern = argc == 3 ? argv[2] : nullptr;
 
     // Parsed once per statement: SQLite keeps the data with the query
@@ -65,7 +60,7 @@ void readingLikeFunction(sqlite3_context *context, int argc, sqlite3_value **arg
 
     std::optional<GbkLikePattern> literal;
     if (pattern && sqlite3_value_type(pattern) != SQLITE_NULL) {
-        const QByteArrayView source = valueView(pattern);
+        const QByteArrayView source = sqliteValueBytes(pattern);
         // The same limit as the connection's LIKE.
         if (source.size() > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
             sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
