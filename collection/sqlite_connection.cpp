@@ -1,5 +1,6 @@
 #include "collection/sqlite_connection.h"
 
+#include "collection/fast_key_derivation.h"
 #include "collection/gbk_like.h"
 #include "collection/reading_search.h"
 
@@ -139,6 +140,9 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
     // file"; say plainly what is wrong.
     if (!QFileInfo(fileName).isFile())
         throw DatabaseError(QStringLiteral("%1: no such file").arg(what).toStdString());
+
+    // Before the key: each connection takes its crypto functions when keyed.
+    installFastKeyDerivation();
 
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
