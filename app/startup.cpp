@@ -2,6 +2,7 @@
 
 #include "base/after_first_paint.h"
 #include "app/appearance.h"
+#include "app/font_configuration.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "collection/collection_file.h"
@@ -25,6 +26,7 @@ int runProgram(int argc, char **argv)
     // Everything that changes the environment comes first: it is not for
     // changing while another thread may read it.
     prepareProcess();
+    const std::future<void> fontConfiguration = loadFontConfigurationInBackground();
     // Deriving the key and reading the list take longer than everything else
     // before the first paint; they run meanwhile on a thread of their own.
     std::future<collection::OpenedCollection> collection

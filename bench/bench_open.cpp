@@ -1,15 +1,18 @@
 // Opening the collection, which is almost all key derivation (PBKDF2, 64,000
-// rounds of SHA-1), in three states of the vector registers, in the same run:
+// rounds of SHA-1 for each half of the key), in the same run:
 //
-//   clean    upper halves of the AVX registers cleared before the open
+//   clean    upper halves of the AVX registers cleared before the open;
+//            SQLCipher's own key derivation
 //   dirty    an upper half written just before, as some of the web engine's
 //            libraries leave them when they load; the open as SQLite does it
 //   program  dirtied the same way, then the program's own connection, which
-//            clears them before the key is derived
+//            clears them and derives the key its own way
 //
 // Where the CPU pays for SSE code running with dirty upper halves, dirty is
-// slower than clean and program is as fast as clean. Without AVX only clean
-// runs.
+// slower than clean. program against clean is the program's key derivation
+// against SQLCipher's. The program's connection installs its key derivation
+// for the whole process, so it is registered (and runs) last. Without AVX
+// there is no dirty.
 //
 //   bench_open            (run from the folder holding songci.idb)
 
@@ -71,7 +74,8 @@ void dirty(benchmark::State &state)
 void program(benchmark::State &state)
 {
     for (auto _ : state) {
-        dirtyUpperHalves();
+        if (__builtin_cpu_supports("avx"))
+            dirtyUpperHalves();
         const collection::SqliteConnection connection(collection::kCollectionFileName, collection::kCollectionKey);
         benchmark::DoNotOptimize(connection.handle());
     }
@@ -86,10 +90,9 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::RegisterBenchmark("open/clean", clean)->Unit(benchmark::kMillisecond);
-    if (__builtin_cpu_supports("avx")) {
+    if (__builtin_cpu_supports("avx"))
         benchmark::RegisterBenchmark("open/dirty", dirty)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("open/program", program)->Unit(benchmark::kMillisecond);
-    }
+    benchmark::RegisterBenchmark("open/program", program)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

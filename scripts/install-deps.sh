@@ -9,6 +9,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-webengine-dev qt6-speech-dev libgl-dev libsqlcipher-dev libssl-dev
+  libfontconfig-dev
   # traditional characters and pinyin: OpenCC, the Unihan readings
   libopencc-dev libopencc-data unicode-data libbz2-dev
   # the benchmarks (Google Benchmark)
