@@ -9,6 +9,6 @@
 
 // Starts loading fontconfig's configuration on a new thread. Call it after
 // the environment is final (fontconfig reads FC_LANG and its paths from it).
-// Waiting for the result is never needed: a thread that asks fontconfig
-// meanwhile waits for, or repeats, the same work.
+// Waiting is never needed for correctness: a thread that asks fontconfig
+// before the loading has finished does the same work itself.
 std::future<void> loadFontConfigurationInBackground();

@@ -1,7 +1,10 @@
 #include "app/result_list.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QStyleOptionHeader>
 
 namespace {
 
@@ -21,6 +24,38 @@ bool movesToAnotherRow(int key)
 }
 
 } // namespace
+
+QSize ResultListHeadings::sectionSizeFromContents(int logicalIndex) const
+{
+    const QAbstractItemModel *headings = model();
+    if (highlightSections() || !headings)
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+
+    // What QHeaderView measures, in the headings' own font.
+    ensurePolished();
+    const QVariant sizeHint = headings->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+    if (sizeHint.isValid())
+        return sizeHint.toSize();
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    const QVariant font = headings->headerData(logicalIndex, orientation(), Qt::FontRole);
+    option.fontMetrics = QFontMetrics(font.canConvert<QFont>() ? qvariant_cast<QFont>(font) : this->font());
+    option.text = headings->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    const QVariant decoration = headings->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+    option.icon = qvariant_cast<QIcon>(decoration);
+    if (option.icon.isNull())
+        option.icon = qvariant_cast<QPixmap>(decoration);
+    if (isSortIndicatorShown())
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+}
+
+ResultList::ResultList(QWidget *parent)
+    : QTableView(parent)
+{
+    setHorizontalHeader(new ResultListHeadings(Qt::Horizontal, this));
+}
 
 void ResultList::keyPressEvent(QKeyEvent *event)
 {

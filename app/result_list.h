@@ -4,13 +4,29 @@
 // changing: focus arriving by Tab, a new list or a press that is dragged off
 // the row all move the current row without the user choosing a poem.
 
+#include <QHeaderView>
 #include <QTableView>
+
+// The list's headings. Qt sizes a heading as if it were drawn in bold, as it
+// draws the heading of a column whose cells are selected when headings are
+// highlighted; that alone opens the bold face of the font, two more font files
+// read before the first paint. Where headings are never highlighted they are
+// measured in the font they are drawn in.
+class ResultListHeadings : public QHeaderView
+{
+    Q_OBJECT
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+};
 
 class ResultList : public QTableView
 {
     Q_OBJECT
 public:
-    using QTableView::QTableView;
+    explicit ResultList(QWidget *parent = nullptr);
 
 signals:
     // A click (the row under the release) or a moving key pressed while the

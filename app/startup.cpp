@@ -32,6 +32,10 @@ int runProgram(int argc, char **argv)
     std::future<collection::OpenedCollection> collection
         = collection::openCollectionInBackground(collection::kCollectionFileName);
     VennaliApplication app(argc, argv);
+    // The windows' first text asks fontconfig. Should the loading still be
+    // under way, waiting for it is shorter than the main thread loading it
+    // all over again beside it.
+    fontConfiguration.wait();
     return runVennali(app, std::move(collection));
 }
 

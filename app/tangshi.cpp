@@ -81,15 +81,10 @@ void Tftangshi::prepareFirstPaint()
 {
     // Work the first showing does anyway, done while the collection is still
     // being opened on its own thread rather than after it: the style sheet's
-    // polish and the layout of every control, and the font the list's
-    // headings are measured in (the header measures each section in the bold
-    // of its font, two more font files to open once the list is there).
+    // polish and the layout of every control.
     ensurePolished();
     if (QLayout *column = layout())
         column->activate();
-    QFont headings = ui->DBGridEh1->horizontalHeader()->font();
-    headings.setBold(true);
-    QFontMetrics(headings).horizontalAdvance(QStringLiteral("作品作者"));
 }
 
 reader::SpeechEngineFactory Tftangshi::defaultSpeechEngine()

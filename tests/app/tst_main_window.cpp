@@ -101,6 +101,7 @@ private slots:
     void startupFailsOnBadDatabase();
     void listShowsWholeCollectionWithLayout();
     void chineseIsDrawnWithSimplifiedChineseForms();
+    void headingsStandAsTallAsQtMeasuresThem();
     void layoutIsRestoredAfterEveryCommand();
     void failedStatementLeavesListEmpty();
     void quickSearch_data();
@@ -218,6 +219,20 @@ void MainWindowTest::listShowsWholeCollectionWithLayout()
     QCOMPARE(ui.DBGridEh1->columnWidth(1), 155);
     QCOMPARE(ui.DBGridEh1->columnWidth(2), 55);
     QVERIFY(!(list.flags(list.index(0, 1)) & Qt::ItemIsEditable));
+}
+
+void MainWindowTest::headingsStandAsTallAsQtMeasuresThem()
+{
+    // The headings are measured in the font they are drawn in, not in its
+    // bold as Qt measures them, and still stand as tall as Qt's own headings
+    // over the same list, skin and font.
+    const QHeaderView *headings = m_fixture.ui().DBGridEh1->horizontalHeader();
+    QVERIFY(!headings->highlightSections());
+    QHeaderView asQtMeasures(Qt::Horizontal);
+    asQtMeasures.setFont(headings->font());
+    asQtMeasures.setModel(headings->model());
+    QVERIFY(asQtMeasures.sizeHint().height() > QFontMetrics(headings->font()).height());
+    QCOMPARE(headings->sizeHint().height(), asQtMeasures.sizeHint().height());
 }
 
 void MainWindowTest::chineseIsDrawnWithSimplifiedChineseForms()
