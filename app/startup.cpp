@@ -9,6 +9,7 @@
 #include "base/window_placement.h"
 #include "about/Unit3.h"
 #include "base/process.h"
+#include "base/heap_preparation.h"
 #include "promo/zhua.h"
 
 #include <memory>
@@ -19,10 +20,17 @@ namespace {
 // smaller than the designer's.
 constexpr QPoint kDesignedPosition(320, 521);
 
+// About what the main thread allocates before the first paint (4.5 MB in
+// glibc's main arena, measured) and a little more.
+constexpr std::size_t kStartupHeapBytes = 6 << 20;
+
 } // namespace
 
 int runProgram(int argc, char **argv)
 {
+    // The heap the main thread fills on its way to the first paint, made
+    // ready beside it.
+    const std::future<void> heap = prepareHeap(kStartupHeapBytes);
     // Everything that changes the environment comes first: it is not for
     // changing while another thread may read it.
     prepareProcess();
@@ -71,6 +79,7 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<Tfz> fz;
     runAfterFirstPaint(ftangshi.get(), [&] {
+        endHeapPreparation();
         applyWindowIcon(app);
         // Now the window is mapped, its frame is known: place it again,
         // title bar included.

@@ -1,0 +1,78 @@
+// The heap is grown by the asked size in one step, its pages are resident
+// when the future ends, the size stays while start-up lasts and is given back
+// after it.
+
+#include "base/heap_preparation.h"
+
+#include <QTest>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// How many of the pages in [end - bytes, end) of the heap are resident.
+std::size_t residentPagesAtHeapEnd(std::size_t bytes)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) / page * page;
+    const std::uintptr_t start = end - bytes / page * page;
+    std::vector<unsigned char> resident((end - start) / page);
+    if (mincore(reinterpret_cast<void *>(start), end - start, resident.data()) != 0)
+        return 0;
+    std::size_t count = 0;
+    for (const unsigned char flags : resident)
+        count += flags & 1;
+    return count;
+}
+
+// Frees `bytes` at the end of the heap, as blocks from the heap itself,
+// and answers what malloc keeps of it.
+std::size_t keptAfterFreeing(std::size_t bytes)
+{
+    std::vector<void *> blocks;
+    for (std::size_t taken = 0; taken < bytes; taken += 64 * 1024)
+        blocks.push_back(malloc(64 * 1024));
+    for (void *block : blocks)
+        free(block);
+    return mallinfo2().keepcost;
+}
+
+} // namespace
+
+class HeapPreparationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void growsKeepsAndGivesBack();
+};
+
+void HeapPreparationTest::growsKeepsAndGivesBack()
+{
+    const std::size_t bytes = 8 * kMiB;
+    std::future<void> ready = prepareHeap(bytes);
+    QVERIFY(ready.valid());
+    ready.wait();
+
+    // The end of the heap is free and already in memory: nothing left for
+    // the main thread to fault in.
+    QVERIFY2(mallinfo2().keepcost >= bytes, qPrintable(QString::number(mallinfo2().keepcost)));
+    const std::size_t pages = bytes / std::size_t(sysconf(_SC_PAGESIZE));
+    QCOMPARE(residentPagesAtHeapEnd(bytes), pages);
+
+    // While start-up lasts, what is freed at the end stays.
+    QVERIFY(keptAfterFreeing(16 * kMiB) >= bytes);
+
+    // Then malloc trims as it does by default.
+    endHeapPreparation();
+    QVERIFY2(keptAfterFreeing(16 * kMiB) < kMiB, qPrintable(QString::number(mallinfo2().keepcost)));
+}
+
+QTEST_APPLESS_MAIN(HeapPreparationTest)
+#include "tst_heap_preparation.moc"
