@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
@@ -17,6 +19,16 @@ constexpr int kDefaultTopPad = 128 * 1024;
 // Below glibc's least threshold for mapping a block on its own (128 KiB).
 constexpr std::size_t kHeapBlockBytes = 64 * 1024;
 
+// Whether M_TOP_PAD is ours to change and to set back to glibc's default.
+bool g_topPadChanged = false;
+
+// The user's own padding of the heap stands for the whole run.
+bool userSetTopPad()
+{
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    return std::getenv("MALLOC_TOP_PAD_") || (tunables && std::strstr(tunables, "glibc.malloc.top_pad"));
+}
+
 } // namespace
 
 std::future<void> prepareHeap(std::size_t bytes)
@@ -24,8 +36,9 @@ std::future<void> prepareHeap(std::size_t bytes)
 #if defined(VENNALI_PREPARE_HEAP) && defined(MADV_POPULATE_WRITE)
     // From now on the heap grows by what is asked plus `bytes`, and a trim
     // keeps `bytes` at its end.
-    if (mallopt(M_TOP_PAD, int(bytes)) != 1)
+    if (userSetTopPad() || mallopt(M_TOP_PAD, int(bytes)) != 1)
         return {};
+    g_topPadChanged = true;
     // Take blocks small enough to come from the heap (not mapped on their
     // own) until the heap has grown, then give them back: the heap ends with
     // `bytes` free.
@@ -55,6 +68,8 @@ std::future<void> prepareHeap(std::size_t bytes)
 void endHeapPreparation()
 {
 #if defined(VENNALI_PREPARE_HEAP)
-    mallopt(M_TOP_PAD, kDefaultTopPad);
+    if (g_topPadChanged)
+        mallopt(M_TOP_PAD, kDefaultTopPad);
+    g_topPadChanged = false;
 #endif
 }

@@ -8,8 +8,9 @@
 // prepareHeap() has malloc grow its heap by that much in one step and keep it
 // while the program starts, and makes those pages resident on a thread of its
 // own with one call, so the main thread finds them ready. Only where malloc
-// is glibc's and the kernel can populate pages (Linux 5.14); elsewhere it does
-// nothing.
+// is glibc's, the kernel can populate pages (Linux 5.14) and the user has not
+// padded the heap themselves (MALLOC_TOP_PAD_, glibc.malloc.top_pad in
+// GLIBC_TUNABLES); elsewhere it does nothing.
 
 #include <cstddef>
 #include <future>
@@ -19,5 +20,5 @@
 std::future<void> prepareHeap(std::size_t bytes);
 
 // Once start-up is over: malloc goes back to growing and trimming its heap as
-// it does by default.
+// it does by default (when prepareHeap() changed anything).
 void endHeapPreparation();

@@ -43,6 +43,12 @@ std::size_t keptAfterFreeing(std::size_t bytes)
     return mallinfo2().keepcost;
 }
 
+struct HeapEnd
+{
+    std::uintptr_t end;
+    std::size_t freeBytes;
+};
+
 } // namespace
 
 class HeapPreparationTest : public QObject
@@ -50,8 +56,36 @@ class HeapPreparationTest : public QObject
     Q_OBJECT
 
 private slots:
+    // First: it needs a heap nothing has been freed into yet, as at start-up.
     void growsKeepsAndGivesBack();
+    void leavesTheUsersPaddingAlone_data();
+    void leavesTheUsersPaddingAlone();
 };
+
+void HeapPreparationTest::leavesTheUsersPaddingAlone_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("old variable") << QByteArray("MALLOC_TOP_PAD_") << QByteArray("1048576");
+    QTest::newRow("tunable") << QByteArray("GLIBC_TUNABLES")
+                             << QByteArray("glibc.malloc.arena_max=2:glibc.malloc.top_pad=1048576");
+}
+
+void HeapPreparationTest::leavesTheUsersPaddingAlone()
+{
+    // The user's padding (here only announced, the process started without
+    // it) means nothing is changed now, nor set back after start-up.
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    qputenv(variable.constData(), value);
+    const HeapEnd before{reinterpret_cast<std::uintptr_t>(sbrk(0)), mallinfo2().keepcost};
+    const std::future<void> ready = prepareHeap(8 * kMiB);
+    qunsetenv(variable.constData());
+    QVERIFY(!ready.valid());
+    QCOMPARE(reinterpret_cast<std::uintptr_t>(sbrk(0)), before.end);
+    QVERIFY(keptAfterFreeing(16 * kMiB) < kMiB);
+    endHeapPreparation();
+}
 
 void HeapPreparationTest::growsKeepsAndGivesBack()
 {
