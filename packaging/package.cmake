@@ -60,7 +60,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${VENNALI_WEB_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program and its modules (lib/vennali) link: Qt Widgets,
 # Network, WebEngine (whose package brings its helper process),
-# TextToSpeech, SQLCipher; the xcb
+# TextToSpeech, SQLCipher, OpenSSL's libcrypto, fontconfig; the xcb
 # platform plugin and the JPEG plugin for the About banner come with Qt Gui.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the library scan cannot see: the speech back end Qt TextToSpeech
