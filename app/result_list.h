@@ -9,7 +9,7 @@
 
 // The list's headings. Qt sizes a heading as if it were drawn in bold, as it
 // draws the heading of a column whose cells are selected when headings are
-// highlighted; that alone opens the bold face of the font, two more font files
+// highlighted; that alone opens the bold face of the font, one more font file
 // read before the first paint. Where headings are never highlighted they are
 // measured in the font they are drawn in.
 class ResultListHeadings : public QHeaderView
