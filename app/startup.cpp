@@ -37,14 +37,16 @@ int runProgram(int argc, char **argv)
     const std::future<void> fontConfiguration = loadFontConfigurationInBackground();
     // Deriving the key and reading the list take longer than everything else
     // before the first paint; they run meanwhile on a thread of their own.
-    std::future<collection::OpenedCollection> collection
-        = collection::openCollectionInBackground(collection::kCollectionFileName);
+    // Its core is free from then on, while the main thread lays out and
+    // paints: the prepared heap is made ready there for the paint.
+    collection::BackgroundOpening collection
+        = collection::openCollectionInBackground(collection::kCollectionFileName, reachPreparedHeap);
     VennaliApplication app(argc, argv);
     // The windows' first text asks fontconfig. Should the loading still be
     // under way, waiting for it is shorter than the main thread loading it
     // all over again beside it.
     fontConfiguration.wait();
-    return runVennali(app, std::move(collection));
+    return runVennali(app, std::move(collection.result));
 }
 
 int runVennali(VennaliApplication &app)

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <future>
 #include <vector>
 
 namespace {
@@ -35,7 +36,10 @@ std::size_t residentPagesAtHeapEnd(std::size_t bytes)
 // and answers what malloc keeps of it.
 std::size_t keptAfterFreeing(std::size_t bytes)
 {
+    // Taken first: grown among the blocks, the list would keep them from
+    // joining the free end again.
     std::vector<void *> blocks;
+    blocks.reserve(bytes / (64 * 1024) + 1);
     for (std::size_t taken = 0; taken < bytes; taken += 64 * 1024)
         blocks.push_back(malloc(64 * 1024));
     for (void *block : blocks)
@@ -58,6 +62,7 @@ class HeapPreparationTest : public QObject
 private slots:
     // First: it needs a heap nothing has been freed into yet, as at start-up.
     void growsKeepsAndGivesBack();
+    void readsThePreparedPagesOnlyWhileStartUpLasts();
     void leavesTheUsersPaddingAlone_data();
     void leavesTheUsersPaddingAlone();
 };
@@ -100,12 +105,30 @@ void HeapPreparationTest::growsKeepsAndGivesBack()
     const std::size_t pages = bytes / std::size_t(sysconf(_SC_PAGESIZE));
     QCOMPARE(residentPagesAtHeapEnd(bytes), pages);
 
-    // While start-up lasts, what is freed at the end stays.
-    QVERIFY(keptAfterFreeing(16 * kMiB) >= bytes);
+    // While start-up lasts, what is freed at the end stays, all of it.
+    const std::size_t kept = keptAfterFreeing(16 * kMiB);
+    QVERIFY2(kept >= 16 * kMiB, qPrintable(QString::number(kept)));
 
     // Then malloc trims as it does by default.
     endHeapPreparation();
     QVERIFY2(keptAfterFreeing(16 * kMiB) < kMiB, qPrintable(QString::number(mallinfo2().keepcost)));
+}
+
+void HeapPreparationTest::readsThePreparedPagesOnlyWhileStartUpLasts()
+{
+    std::future<void> ready = prepareHeap(8 * kMiB);
+    QVERIFY(ready.valid());
+    ready.wait();
+    // Beside the main thread's use of the heap, another thread reads it.
+    std::future<void> reading = std::async(std::launch::async, reachPreparedHeap);
+    QVERIFY(keptAfterFreeing(16 * kMiB) >= 16 * kMiB);
+    reading.wait();
+
+    // Once start-up is over, malloc may give the pages back; reading them
+    // then would crash, so it reads nothing.
+    endHeapPreparation();
+    QVERIFY(keptAfterFreeing(16 * kMiB) < kMiB);
+    reachPreparedHeap();
 }
 
 QTEST_APPLESS_MAIN(HeapPreparationTest)
