@@ -78,13 +78,12 @@ std::future<void> prepareHeap(std::size_t bytes)
         blocks[taken++] = malloc(kHeapBlockBytes);
     for (std::size_t i = 0; i < taken; ++i)
         free(blocks[i]);
-    const std::size_t freeAtEnd = mallinfo2().keepcost;
-    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    const std::uintptr_t start = (end - freeAtEnd + page - 1) / page * page;
-    if (freeAtEnd < page || start >= end)
+    // The free end of the heap; populate() and reach() take its whole pages.
+    const std::size_t length = mallinfo2().keepcost;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(sbrk(0)) - length;
+    if (length == 0)
         return {};
-    return std::async(std::launch::async, [start, length = end / page * page - start] {
+    return std::async(std::launch::async, [start, length] {
         const std::lock_guard lock(g_prepared.reading);
         // Only makes pages resident; their bytes are the ones malloc left.
         const bool resident = resident::populate(reinterpret_cast<void *>(start), length);
