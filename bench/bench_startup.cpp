@@ -16,10 +16,16 @@
 //   sqlcipher  the sqlcipher command line opening songci.idb, applying the
 //              key and reading the list the program reads at start-up, until
 //              it exits
+//   frame      the floor under the program's first paint: the same
+//              executable, process set-up, fonts and look, and one window
+//              that plays back the main window's first frame (recorded once
+//              beforehand from the program: its text with the fonts, lines,
+//              fills and images) with no widget built and no collection
+//              opened; what drawing that frame costs with Qt on this machine
 //
-// Reported: medians, the program against the bare window and against the bare
-// window plus the command line's list read, and peak resident memory at the
-// first paint.
+// Reported: medians, the program and the floor against the bare window and
+// against the bare window plus the command line's list read, and peak
+// resident memory at the first paint.
 //
 //   bench_startup [runs] [label=/path/to/other/bench_startup[@folder] ...]
 //
@@ -28,6 +34,8 @@
 // folder) whose program child is taken in turn with this one's, so a change is
 // measured against the code before it in the same run.
 
+#include "app/appearance.h"
+#include "app/font_configuration.h"
 #include "app/startup.h"
 #include "base/gbk_text.h"
 #include "bench_support.h"
@@ -40,7 +48,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPainter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sys/prctl.h>
@@ -49,6 +59,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <algorithm>
@@ -61,11 +72,60 @@ namespace {
 using bench::median;
 using namespace startup_probe;
 
+// A window that draws nothing but a recorded frame.
+class FramePlayback : public QWidget
+{
+public:
+    explicit FramePlayback(const QPicture &frame)
+        : m_frame(frame)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_frame.play(&painter);
+    }
+
+private:
+    QPicture m_frame;
+};
+
+int runFramePlayback(int argc, char **argv, const QString &recorded)
+{
+    g_mode = ChildMode::Bare; // reports the first frame it paints
+    prepareProcess();
+    const std::future<void> fontConfiguration = loadFontConfigurationInBackground();
+    QApplication app(argc, argv);
+    fontConfiguration.wait();
+    applyLook(app);
+    QPicture frame;
+    if (!frame.load(recorded)) {
+        std::fprintf(stderr, "cannot load the recorded frame %s\n", qPrintable(recorded));
+        return 2;
+    }
+    FramePlayback window(frame);
+    // The main window's size, which the recording spans.
+    window.resize(frame.boundingRect().size().expandedTo(QSize(1, 1)));
+    window.show();
+    return app.exec();
+}
+
+// argv: --child MODE [recorded frame]
 int child(const char *mode, int argc, char **argv)
 {
     if (std::strcmp(mode, "bare") == 0)
         return runBareWindow(argc, argv);
-    g_mode = std::strcmp(mode, "windows") == 0 ? ChildMode::Windows : ChildMode::Program;
+    const QString recorded = argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (std::strcmp(mode, "frame") == 0)
+        return runFramePlayback(argc, argv, recorded);
+    if (std::strcmp(mode, "record") == 0) {
+        g_mode = ChildMode::Record;
+        g_recordedFrame = recorded;
+    } else {
+        g_mode = std::strcmp(mode, "windows") == 0 ? ChildMode::Windows : ChildMode::Program;
+    }
     const int exitCode = runProgram(argc, argv);
     std::fprintf(stderr, "the program ended (exit code %d) before the moment measured\n", exitCode);
     return 2;
@@ -121,14 +181,17 @@ void waitForLeftovers()
     }
 }
 
-Sample runChild(const Variant &variant, const char *mode)
+Sample runChild(const Variant &variant, const char *mode, const QString &recordedFrame = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setWorkingDirectory(variant.folder);
     const double cpuBefore = childrenCpuMs();
     const qint64 started = monotonicNs();
-    process.start(variant.program, {QStringLiteral("--child"), QString::fromLatin1(mode)});
+    QStringList arguments{QStringLiteral("--child"), QString::fromLatin1(mode)};
+    if (!recordedFrame.isEmpty())
+        arguments << recordedFrame;
+    process.start(variant.program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         fail(QStringLiteral("%1 child %2 failed").arg(variant.label, QString::fromLatin1(mode)));
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
@@ -213,6 +276,14 @@ int main(int argc, char **argv)
     runChild(self, "bare");
     runChild(widgetsOnly, "bare");
     runSqlcipher(sqlcipher, self.folder);
+    // The program's first frame, recorded once for the floor's playback.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        fail(QStringLiteral("cannot create a temporary folder"));
+    const QString recordedFrame = scratch.filePath(QStringLiteral("first-frame.pic"));
+    runChild(self, "record", recordedFrame);
+    runChild(self, "frame", recordedFrame);
+    std::vector<double> frameMs, frameCpu;
     for (const Variant &variant : variants)
         runChild(variant, "program");
     runChild(self, "windows");
@@ -222,6 +293,9 @@ int main(int argc, char **argv)
         bareMem.push_back(bare.peakMiB);
         bareCpu.push_back(bare.cpuMs);
         widgetsOnlyMs.push_back(runChild(widgetsOnly, "bare").ms);
+        const Sample frame = runChild(self, "frame", recordedFrame);
+        frameMs.push_back(frame.ms);
+        frameCpu.push_back(frame.cpuMs);
         const Sample cli = runSqlcipher(sqlcipher, self.folder);
         sqlcipherMs.push_back(cli.ms);
         sqlcipherCpu.push_back(cli.cpuMs);
@@ -244,6 +318,9 @@ int main(int argc, char **argv)
     std::printf("  bare QWidget, Widgets only         %7.1f ms  (%.2f x bare)\n", median(widgetsOnlyMs),
                 median(widgetsOnlyMs) / bare);
     std::printf("  sqlcipher command line, list read  %7.1f ms  cpu %6.1f ms\n", cli, cliCpuMs);
+    const double frame = median(frameMs);
+    std::printf("  first frame played back (floor)    %7.1f ms  cpu %6.1f ms  %.2f x bare; %.2f x (bare + sqlcipher)\n",
+                frame, median(frameCpu), frame / bare, frame / (bare + cli));
     for (std::size_t v = 0; v < variants.size(); ++v) {
         const double program = median(programMs[v]);
         const double cpu = median(programCpu[v]);

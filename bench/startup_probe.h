@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QPicture>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -28,9 +29,12 @@ inline qint64 monotonicNs()
         .count();
 }
 
-// Set in a child before its application object exists.
-enum class ChildMode { None, Bare, Program, Windows };
+// Set in a child before its application object exists. Record is the
+// program stopped at the same moment as Program, once it has drawn its first
+// frame again into g_recordedFrame.
+enum class ChildMode { None, Bare, Program, Windows, Record };
 inline ChildMode g_mode = ChildMode::None;
+inline QString g_recordedFrame;
 
 [[noreturn]] inline void reportAndExit()
 {
@@ -91,7 +95,7 @@ public:
     }
 
 private:
-    void framePainted(const QWidget &window)
+    void framePainted(QWidget &window)
     {
         if (m_firstFrameSeen)
             return;
@@ -104,8 +108,22 @@ private:
             std::_Exit(3);
         }
         m_firstFrameSeen = true;
-        if (g_mode == ChildMode::Program)
+        if (g_mode == ChildMode::Record)
+            recordFrame(window);
+        if (g_mode == ChildMode::Program || g_mode == ChildMode::Record)
             reportAndExit();
+    }
+
+    // The window and its children as they paint themselves, every call
+    // kept: text with its font, lines, fills and images.
+    static void recordFrame(QWidget &window)
+    {
+        QPicture frame;
+        window.render(&frame);
+        if (!frame.save(g_recordedFrame)) {
+            std::fprintf(stderr, "cannot save the recorded frame\n");
+            std::_Exit(3);
+        }
     }
 
     static bool everyWindowExists()
