@@ -36,13 +36,18 @@ corpus: deps
 
 # True when CMake has written a build system into the folder.
 generated = { [ -f "$(1)/Makefile" ] || [ -f "$(1)/build.ninja" ]; }
+# Ninja where it is installed (scripts/install-deps.sh installs it): it finds
+# a built tree up to date in a tenth of a second, where make takes fifteen,
+# which every later build and the package's install step pay. Asked when the
+# step runs, since the deps step may just have installed it.
+generator = $$(command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 # Each step below is redone by the next call until it has finished: configure
 # until CMake has written a build system (a cache alone is what a failed
 # configure leaves behind), the build until every target is made.
 configure: corpus
 	@if ! $(call generated,$(BUILD_DIR)); then \
-	  cmake -S . -B "$(BUILD_DIR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  cmake -S . -B "$(BUILD_DIR)" $(generator) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	        -DVENNALI_CORPUS_DIR="$(CORPUS_DIR)/songci" \
 	  || { echo "make: configuring $(BUILD_DIR) failed (CMake's messages above): a missing" \
 	            "package shows as a package or file CMake could not find; scripts/install-deps.sh" \
@@ -55,11 +60,14 @@ build: configure
 	            "above). Run the same command again to continue where it stopped." >&2; exit 1; }
 
 # The unit tests built with the sanitizers, reading the database the main
-# build made.
+# build made. Nothing is shipped from this tree, so each folder's sources are
+# compiled as one file (a unity build), which parses the headers they share
+# once; the main tree keeps one object per source, as the package is built.
 sanitize-build: build
 	@if ! $(call generated,$(SANITIZE_DIR)); then \
-	  cmake -S . -B "$(SANITIZE_DIR)" -DCMAKE_BUILD_TYPE=Debug -DVENNALI_SANITIZE=ON \
-	        -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
+	  cmake -S . -B "$(SANITIZE_DIR)" $(generator) -DCMAKE_BUILD_TYPE=Debug -DVENNALI_SANITIZE=ON \
+	        -DCMAKE_UNITY_BUILD=ON -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
+	        -DVENNALI_BUILD_PROGRAM_SESSION_TESTS=OFF \
 	  || { echo "make: configuring $(SANITIZE_DIR) failed (CMake's messages above)." >&2; exit 1; }; \
 	fi
 	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) \

@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-webengine-dev qt6-speech-dev libgl-dev libsqlcipher-dev libssl-dev
   libfontconfig-dev
+  # quicker builds: Ninja, a second build of the same sources from the cache,
+  # a fast linker
+  ninja-build ccache mold
   # traditional characters and pinyin: OpenCC, the Unihan readings
   libopencc-dev libopencc-data unicode-data libbz2-dev
   # the benchmarks (Google Benchmark)
