@@ -14,6 +14,7 @@
 #include "app/vennali_application.h"
 #include "collection/poem_list_query.h"
 #include "base/process.h"
+#include "bench_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,8 +113,7 @@ int main(int argc, char **argv)
     const int samples = argc >= 2 ? std::max(5, std::atoi(argv[1])) : 31;
     prepareProcess();
     VennaliApplication app(argc, argv);
-    if (!QFile::exists(QStringLiteral("songci.idb")))
-        QDir::setCurrent(QStringLiteral(VENNALI_DEFAULT_RUN_DIR));
+    QDir::setCurrent(bench::runFolder());
     Tftangshi window;
     window.resize(809, 612);
     window.show();

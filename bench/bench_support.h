@@ -1,8 +1,7 @@
 #pragma once
 // What the benchmarks share: the median of their samples, one sample taken in
 // a fresh process of the benchmark itself, and the run folder with the
-// collection. Header-only; VENNALI_DEFAULT_RUN_DIR comes from the bench_support
-// target.
+// collection. Header-only.
 
 #include "collection/collection_file.h"
 
@@ -44,6 +43,15 @@ inline QByteArray runChild(const char *mode, int timeoutMs)
     return process.readAllStandardOutput();
 }
 
+// The build's run folder: the benchmarks are built in <build>/bench, the
+// program and its collection in <build>/run. Found from the executable rather
+// than compiled in, so that the objects are the same in every clone (ccache).
+inline QString buildRunFolder()
+{
+    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
+    return QDir(executable.canonicalPath()).absoluteFilePath(QStringLiteral("../run"));
+}
+
 // The folder holding songci.idb: $VENNALI_RUN_DIR when set, else the current
 // folder when it holds one, else the build's run folder. Ends the benchmark
 // when that folder has no collection.
@@ -51,8 +59,7 @@ inline QString runFolder()
 {
     QString folder = qEnvironmentVariable("VENNALI_RUN_DIR");
     if (folder.isEmpty())
-        folder = QFileInfo::exists(collection::kCollectionFileName) ? QDir::currentPath()
-                                                                    : QStringLiteral(VENNALI_DEFAULT_RUN_DIR);
+        folder = QFileInfo::exists(collection::kCollectionFileName) ? QDir::currentPath() : buildRunFolder();
     if (!QFileInfo(QDir(folder).filePath(collection::kCollectionFileName)).isFile()) {
         std::fprintf(stderr, "no %s in %s: build the 'database' target first\n",
                      qPrintable(collection::kCollectionFileName), qPrintable(folder));

@@ -36,6 +36,12 @@ const QString kMainWindowTitle = QStringLiteral("^《Vennali全集》");
 // every point there is on a row.
 const QPoint kPointInList(100, 300);
 
+// The program under test and the folder of the probe plugin, as CTest gives them.
+QString programPath()
+{
+    return qEnvironmentVariable("VENNALI_PROGRAM");
+}
+
 constexpr int kWindowWaitMs = 20000;
 constexpr int kExitWaitMs = 10000;
 
@@ -154,12 +160,12 @@ class ProgramRun
 public:
     // The program sees the test's session (tests/support/x-session.sh): its
     // X server, session bus, empty home and dead web proxy.
-    explicit ProgramRun(const QString &workDir, const QString &program = QStringLiteral(VENNALI_PROGRAM))
+    explicit ProgramRun(const QString &workDir, const QString &program = programPath())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The probe: every message box's title and text, and the list's
         // rows, on stderr.
-        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VENNALI_BOX_PROBE_DIR));
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), qEnvironmentVariable("VENNALI_BOX_PROBE_DIR"));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vennaliboxprobe"));
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(workDir);
@@ -254,7 +260,8 @@ private:
 
 void DatabaseFaultsTest::initTestCase()
 {
-    QVERIFY2(QFileInfo(QStringLiteral(VENNALI_PROGRAM)).isExecutable(), VENNALI_PROGRAM);
+    QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable("VENNALI_PROGRAM: " + programPath()));
+    QVERIFY2(QFileInfo(qEnvironmentVariable("VENNALI_BOX_PROBE_DIR")).isDir(), "VENNALI_BOX_PROBE_DIR");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool");
     QString error;
     QVERIFY2(m_display.open(&error), qPrintable(error));
@@ -411,7 +418,7 @@ void DatabaseFaultsTest::runsWithoutItsModules()
     QCOMPARE(m_display.keysDown(), QList<int>());
     writeCollection(QStringLiteral("badgbk"), work.path());
     const QString program = work.filePath(QStringLiteral("vennali"));
-    QVERIFY(QFile::copy(QStringLiteral(VENNALI_PROGRAM), program));
+    QVERIFY(QFile::copy(programPath(), program));
     for (const char *module : {"libvennali_web.so", "libvennali_speech.so"})
         QVERIFY(!QFileInfo::exists(work.filePath(QLatin1String(module))));
 

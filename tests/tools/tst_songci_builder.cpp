@@ -105,7 +105,7 @@ void writeFixtureCorpus(const QString &folder)
 RunResult runBuilder(const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(SONGCI_BUILDER), arguments);
+    process.start(qEnvironmentVariable("SONGCI_BUILDER"), arguments);
     RunResult result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();

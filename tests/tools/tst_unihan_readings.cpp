@@ -179,7 +179,7 @@ void TestUnihanReadings::generatorFailsNamingTheFile()
     const QString path = exists ? writeFile(dir, bytes) : dir.filePath(u"Unihan_Readings.txt.bz2"_s);
     const QString output = dir.filePath(u"readings.cpp"_s);
     QProcess generator;
-    generator.start(QStringLiteral(SONGCI_READINGS), {path, output});
+    generator.start(qEnvironmentVariable("SONGCI_READINGS"), {path, output});
     QVERIFY(generator.waitForFinished(60000));
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QCOMPARE(generator.exitCode(), 1);
