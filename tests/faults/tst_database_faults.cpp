@@ -42,6 +42,11 @@ QString programPath()
     return qEnvironmentVariable("VENNALI_PROGRAM");
 }
 
+QString boxProbeFolder()
+{
+    return qEnvironmentVariable("VENNALI_BOX_PROBE_DIR");
+}
+
 constexpr int kWindowWaitMs = 20000;
 constexpr int kExitWaitMs = 10000;
 
@@ -165,7 +170,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The probe: every message box's title and text, and the list's
         // rows, on stderr.
-        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), qEnvironmentVariable("VENNALI_BOX_PROBE_DIR"));
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), boxProbeFolder());
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vennaliboxprobe"));
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(workDir);
@@ -261,7 +266,7 @@ private:
 void DatabaseFaultsTest::initTestCase()
 {
     QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable("VENNALI_PROGRAM: " + programPath()));
-    QVERIFY2(QFileInfo(qEnvironmentVariable("VENNALI_BOX_PROBE_DIR")).isDir(), "VENNALI_BOX_PROBE_DIR");
+    QVERIFY2(QFileInfo(boxProbeFolder()).isDir(), qPrintable("VENNALI_BOX_PROBE_DIR: " + boxProbeFolder()));
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool");
     QString error;
     QVERIFY2(m_display.open(&error), qPrintable(error));
