@@ -9,7 +9,6 @@
 #include "base/window_placement.h"
 #include "about/Unit3.h"
 #include "base/process.h"
-#include "base/heap_preparation.h"
 #include "promo/zhua.h"
 
 #include <memory>
@@ -20,33 +19,24 @@ namespace {
 // smaller than the designer's.
 constexpr QPoint kDesignedPosition(320, 521);
 
-// About what the main thread allocates before the first paint (4.5 MB in
-// glibc's main arena, measured) and a little more.
-constexpr std::size_t kStartupHeapBytes = 6 << 20;
-
 } // namespace
 
 int runProgram(int argc, char **argv)
 {
-    // The heap the main thread fills on its way to the first paint, made
-    // ready beside it.
-    const std::future<void> heap = prepareHeap(kStartupHeapBytes);
     // Everything that changes the environment comes first: it is not for
     // changing while another thread may read it.
     prepareProcess();
     const std::future<void> fontConfiguration = loadFontConfigurationInBackground();
     // Deriving the key and reading the list take longer than everything else
     // before the first paint; they run meanwhile on a thread of their own.
-    // Its core is free from then on, while the main thread lays out and
-    // paints: the prepared heap is made ready there for the paint.
-    collection::BackgroundOpening collection
-        = collection::openCollectionInBackground(collection::kCollectionFileName, reachPreparedHeap);
+    std::future<collection::OpenedCollection> collection
+        = collection::openCollectionInBackground(collection::kCollectionFileName);
     VennaliApplication app(argc, argv);
     // The windows' first text asks fontconfig. Should the loading still be
     // under way, waiting for it is shorter than the main thread loading it
     // all over again beside it.
     fontConfiguration.wait();
-    return runVennali(app, std::move(collection.result));
+    return runVennali(app, std::move(collection));
 }
 
 int runVennali(VennaliApplication &app)
@@ -81,7 +71,6 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<Tfz> fz;
     runAfterFirstPaint(ftangshi.get(), [&] {
-        endHeapPreparation();
         applyWindowIcon(app);
         // Now the window is mapped, its frame is known: place it again,
         // title bar included.

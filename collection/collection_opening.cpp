@@ -13,22 +13,9 @@ OpenedCollection openCollection(const QString &fileName)
     return opened;
 }
 
-BackgroundOpening openCollectionInBackground(const QString &fileName, std::function<void()> afterwards)
+std::future<OpenedCollection> openCollectionInBackground(const QString &fileName)
 {
-    auto promise = std::make_shared<std::promise<OpenedCollection>>();
-    BackgroundOpening opening;
-    opening.result = promise->get_future();
-    opening.thread
-        = std::async(std::launch::async, [fileName, promise = std::move(promise), afterwards = std::move(afterwards)] {
-              try {
-                  promise->set_value(openCollection(fileName));
-              } catch (...) {
-                  promise->set_exception(std::current_exception());
-              }
-              if (afterwards)
-                  afterwards();
-          });
-    return opening;
+    return std::async(std::launch::async, [fileName] { return openCollection(fileName); });
 }
 
 std::future<OpenedCollection> openCollectionWhenAsked(const QString &fileName)

@@ -10,7 +10,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <future>
 #include <memory>
 
@@ -27,16 +26,9 @@ struct OpenedCollection
 // Opens fileName and reads the opening list. Throws DatabaseError.
 OpenedCollection openCollection(const QString &fileName);
 
-// The same on a thread of its own, started now: result.get() waits for it and
-// throws its failure. Once the result is handed over, the thread goes on with
-// `afterwards` (when there is any): work for a core the collection no longer
-// needs. `thread` ends with it, and its destructor waits for that.
-struct BackgroundOpening
-{
-    std::future<OpenedCollection> result;
-    std::future<void> thread;
-};
-BackgroundOpening openCollectionInBackground(const QString &fileName, std::function<void()> afterwards = {});
+// The same on a thread of its own, started now: get() waits for it and throws
+// its failure. The future's destructor waits for the thread.
+std::future<OpenedCollection> openCollectionInBackground(const QString &fileName);
 
 // The same when get() is called, on the caller's thread.
 std::future<OpenedCollection> openCollectionWhenAsked(const QString &fileName);

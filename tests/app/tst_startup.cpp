@@ -187,8 +187,8 @@ void StartupTest::openingOnItsOwnThread()
         }
     });
     poll.start(0);
-    collection::BackgroundOpening opening = collection::openCollectionInBackground(QStringLiteral("songci.idb"));
-    const int exitCode = runVennali(*static_cast<VennaliApplication *>(qApp), std::move(opening.result));
+    const int exitCode = runVennali(*static_cast<VennaliApplication *>(qApp),
+                                    collection::openCollectionInBackground(QStringLiteral("songci.idb")));
     poll.stop();
     QDir::setCurrent(previousDir);
 
