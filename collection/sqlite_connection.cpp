@@ -1,6 +1,5 @@
 #include "collection/sqlite_connection.h"
 
-#include "collection/fast_key_derivation.h"
 #include "collection/gbk_like.h"
 #include "collection/reading_search.h"
 
@@ -8,34 +7,9 @@
 
 #include <sqlite3.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace collection {
 
 namespace {
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) void zeroUpperAvx()
-{
-    _mm256_zeroupper();
-}
-#endif
-
-// Some library loaded with the web engine leaves the upper halves of the AVX
-// registers in use, and on CPUs with AVX-512 glibc's own string functions
-// never clear them. On CPUs that charge SSE code for that, OpenSSL's SHA-1
-// pays on every instruction and the key derivation (64,000 rounds) was seen
-// at half speed; others do not care (bench_open tells). Clearing them once
-// before it costs nothing; the instruction only exists with AVX.
-void clearUpperVectorHalves()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx"))
-        zeroUpperAvx();
-#endif
-}
 
 [[noreturn]] void fail(const QString &what, sqlite3 *db)
 {
@@ -141,9 +115,6 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
     if (!QFileInfo(fileName).isFile())
         throw DatabaseError(QStringLiteral("%1: no such file").arg(what).toStdString());
 
-    // Before the key: each connection takes its crypto functions when keyed.
-    installFastKeyDerivation();
-
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     m_db.reset(raw);
@@ -155,7 +126,6 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
 
     // The key is only derived and checked when the first page is read: read
     // it now so a wrong key or a file that is not a database fails at open.
-    clearUpperVectorHalves();
     sqlite3_stmt *probe = nullptr;
     if (sqlite3_prepare_v2(raw, "select count(*) from sqlite_master", -1, &probe, nullptr) != SQLITE_OK) {
         sqlite3_finalize(probe);

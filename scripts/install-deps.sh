@@ -8,7 +8,7 @@ packages=(
   # the build
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-webengine-dev qt6-speech-dev libgl-dev libsqlcipher-dev libssl-dev
+  qt6-webengine-dev qt6-speech-dev libgl-dev libsqlcipher-dev
   libfontconfig-dev
   # quicker builds: Ninja, a second build of the same sources from the cache,
   # a fast linker
