@@ -101,4 +101,9 @@ WebModule &webEngineModule()
     return module;
 }
 
+void provideLinkedWebModule()
+{
+    provideWebModule(&webEngineModule());
+}
+
 } // namespace web

@@ -18,4 +18,8 @@ namespace web {
 // The one instance the module hands out.
 WebModule &webEngineModule();
 
+// For programs that link this code instead of loading the module (tests,
+// tools): webModule() hands out this one from now on.
+void provideLinkedWebModule();
+
 } // namespace web

@@ -78,7 +78,7 @@ bool reportFailures(const std::function<void()> &work)
 bool reportFailuresAfterEvent(const std::function<void()> &work)
 {
     return runReporting(work, [](const QString &message) {
-        QMetaObject::invokeMethod(
-            qApp, [message] { VennaliApplication::showError(message); }, Qt::QueuedConnection);
+        const auto show = [message] { VennaliApplication::showError(message); };
+        QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
     });
 }

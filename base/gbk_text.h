@@ -12,6 +12,12 @@ namespace gbk {
 
 // GB18030 is a superset of GBK, so every GBK byte sequence decodes the same and
 // the few characters GBK lacks still survive a round trip instead of becoming '?'.
+// The mapping is GB18030-2005's, as Windows' GBK (code page 936) has it too,
+// on every release: ICU 73 and later (Qt 6.8 on Debian 13) map 19 two-byte
+// codes by GB18030-2022 instead and read the byte 0x80 as the euro sign, which
+// would change what stored text reads as and break the round trip of the
+// private-use characters GBK has there. A byte GB18030 does not define (0x80,
+// 0xFF, a cut-off sequence) reads as U+FFFD.
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
 

@@ -17,6 +17,7 @@
 //   bench_memory [runs]   (any folder; the collection is found as bench::runFolder() says)
 
 #include "about/Unit3.h"
+#include "about/web_engine_module.h"
 #include "app/hidden_web_view.h"
 #include "app/startup.h"
 #include "app/tangshi.h"
@@ -212,6 +213,7 @@ private:
 int programChild(int argc, char **argv)
 {
     VennaliApplication app(argc, argv);
+    web::provideLinkedWebModule();
     ProgramDriver driver;
     return runVennali(app);
 }

@@ -27,7 +27,7 @@ void openAsSqliteDoes(benchmark::State &state)
     for (auto _ : state) {
         sqlite3 *db = nullptr;
         sqlite3_open_v2("songci.idb", &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_key(db, collection::kCollectionKey.data(), int(collection::kCollectionKey.size()));
+        collection::applyKey(db, collection::kCollectionKey);
         sqlite3_stmt *probe = nullptr;
         sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &probe, nullptr);
         if (sqlite3_step(probe) != SQLITE_ROW)

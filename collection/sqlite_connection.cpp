@@ -18,9 +18,23 @@ namespace {
 
 } // namespace
 
+int applyKey(sqlite3 *db, QByteArrayView key)
+{
+    const int rc = sqlite3_key(db, key.data(), int(key.size()));
+    if (rc != SQLITE_OK)
+        return rc;
+    return sqlite3_exec(db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+}
+
 QString sqliteErrorText(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QStringLiteral("out of memory");
+    // Later SQLite says only "file is not a database" for a wrong key too;
+    // the words SQLCipher 3 uses name both causes, on every release.
+    if (sqlite3_errcode(db) == SQLITE_NOTADB)
+        return QStringLiteral("file is encrypted or is not a database");
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 void SqliteStatement::Finalizer::operator()(sqlite3_stmt *stmt) const
@@ -121,7 +135,7 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
     if (rc != SQLITE_OK)
         fail(what, raw);
 
-    if (sqlite3_key(raw, key.data(), int(key.size())) != SQLITE_OK)
+    if (applyKey(raw, key) != SQLITE_OK)
         fail(what, raw);
 
     // The key is only derived and checked when the first page is read: read

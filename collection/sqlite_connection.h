@@ -78,6 +78,13 @@ private:
     std::unique_ptr<sqlite3, Closer> m_db;
 };
 
+// Applies the key to a connection just opened, for the format every
+// songci.idb has: SQLCipher 3's (PBKDF2-HMAC-SHA1 with 64,000 rounds, 1 KiB
+// pages, each with an HMAC-SHA1). SQLCipher 4 reads and writes it only when
+// told so; SQLCipher 3 knows no other and passes the pragma on to SQLite,
+// which ignores a pragma it does not know. SQLite's result code.
+int applyKey(sqlite3 *db, QByteArrayView key);
+
 // "what: sqlite's message" for the connection's last error.
 QString sqliteErrorText(sqlite3 *db);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# What a newcomer gets on a fresh Debian 12 machine, tried in a clean root
-# (debootstrap --variant=minbase bookworm) so the machine's own packages play
-# no part. Root only; slow (a Debian root, every package, a whole build); not
-# part of make test.
+# What a newcomer gets on a fresh Debian 13 or Debian 12 machine, tried in a
+# clean root (debootstrap --variant=minbase trixie or bookworm) so the
+# machine's own packages play no part. Root only; slow (a Debian root, every
+# package, a whole build); not part of make test.
 #
 #   clean-root-check.sh [options] WORK_DIR
 #     Mode "test" (the default): a root with only build-essential cmake git
@@ -15,25 +15,27 @@
 #     and the program must end with exit code 0 when the window is closed.
 #
 #   Options:
+#     --suite NAME   the Debian release of the root: trixie (Debian 13) or
+#                    bookworm (Debian 12); default: the machine's own release
 #     --repo PATH    repository to clone (default: the one this script is in)
 #     --ref REF      commit or branch to check out (default: that repository's HEAD)
 #     --add-packages "P1 P2"  (test mode) install these Debian packages too before
 #                    make test, to show its verdict does not hang on them (dbus-x11:
 #                    the X11 D-Bus autolaunch helper many desktops ship)
-#     --apt-cache    copy the machine's downloaded packages (/var/cache/apt/archives)
-#                    into the root's apt cache first, to save downloading them again;
-#                    apt still decides what to install
+#     --apt-cache DIR  keep the root's downloaded packages in DIR (one for each
+#                    release) and start from those already there, to save
+#                    downloading them again; apt still decides what to install
 #     --check-tools DIR  (package mode) the build folder's tests/faults, holding the
 #                    probe plugin that reports the list's rows and vennali-close-request
 #                    (default: BUILD/tests/faults of the repository's build folder)
 #     --keep         leave the root in WORK_DIR afterwards (it is unmounted either way)
 #
-# WORK_DIR holds the roots (WORK_DIR/root-test, WORK_DIR/root-package), a
-# download cache for debootstrap, and a log of each step; a second run starts
-# from new roots. The mirror is the one the machine's apt sources name for
-# bookworm; the machine's apt configuration, npm configuration and extra
-# certificate authorities are copied in, so the root reaches what the machine
-# reaches.
+# WORK_DIR holds the roots (WORK_DIR/root-SUITE-test, WORK_DIR/root-SUITE-package),
+# a download cache for debootstrap, and a log of each step; a second run
+# starts from new roots. The mirror is the one the machine's apt sources name
+# for its Debian release, with the suite's name in place of the machine's;
+# the machine's apt configuration, npm configuration and extra certificate
+# authorities are copied in, so the root reaches what the machine reaches.
 set -euo pipefail
 # One block, read whole before it runs: the run is not thrown by the file
 # changing under it.
@@ -48,7 +50,8 @@ script_dir=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$script_dir/.." && pwd)
 ref=HEAD
 deb=
-apt_cache=0
+apt_cache=
+suite=
 add_packages=
 keep=0
 check_tools=
@@ -57,7 +60,8 @@ while [ $# -gt 0 ]; do
     --repo) repo=$(cd "${2:?}" && pwd); shift 2 ;;
     --ref) ref=${2:?}; shift 2 ;;
     --deb) deb=$(readlink -f "${2:?}"); shift 2 ;;
-    --apt-cache) apt_cache=1; shift ;;
+    --apt-cache) mkdir -p "${2:?}"; apt_cache=$(cd "$2" && pwd); shift 2 ;;
+    --suite) suite=${2:?}; shift 2 ;;
     --add-packages) add_packages=${2?}; shift 2 ;;
     --keep) keep=1; shift ;;
     --check-tools) check_tools=$(cd "${2:?}" && pwd); shift 2 ;;
@@ -80,9 +84,15 @@ if [ -n "$deb" ]; then
 else
   mode=test
 fi
-root="$work/root-$mode"
+machine_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+suite=${suite:-$machine_suite}
+case $suite in
+  bookworm|trixie) ;;
+  *) echo "clean-root-check: --suite must be bookworm or trixie (the machine's release: ${machine_suite:-unknown})" >&2; exit 2 ;;
+esac
+root="$work/root-$suite-$mode"
 check_tools=${check_tools:-$repo/build/tests/faults}
-log_dir="$work/logs-$mode"
+log_dir="$work/logs-$suite-$mode"
 
 say() { echo "clean-root-check: $*"; }
 elapsed() { local s=$(( $(date +%s) - $1 )); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
@@ -186,23 +196,28 @@ step() {
 
 # --- the root ---------------------------------------------------------------
 
-# The machine's Debian mirrors for bookworm, as "URI SUITE" lines.
+# The machine's Debian mirrors for its own release, as "URI SUITE" lines with
+# the suite's name in place of the release's (bookworm-security becomes
+# trixie-security, and so on).
 debian_sources() {
   apt-get indextargets --format '$(SITE) $(RELEASE) $(TARGET_OF)' 2>/dev/null \
-    | awk '$3 == "deb" && $2 ~ /^bookworm(-updates|-security)?$/ {print $1, $2}' | sort -u
+    | awk -v from="$machine_suite" -v to="$suite" '$3 == "deb" && index($2, from) == 1 {
+        rest = substr($2, length(from) + 1)
+        if (rest == "" || rest == "-updates" || rest == "-security") print $1, to rest
+      }' | sort -u
 }
 
 make_root() {
   local sources mirror
   sources=$(debian_sources)
-  mirror=$(echo "$sources" | awk '$2 == "bookworm" {print $1; exit}')
+  mirror=$(echo "$sources" | awk -v s="$suite" '$2 == s {print $1; exit}')
   if [ -z "$mirror" ]; then
-    echo "clean-root-check: the machine's apt sources name no mirror for bookworm (apt-get update first?)" >&2
+    echo "clean-root-check: the machine's apt sources name no Debian mirror for ${machine_suite:-its release} (apt-get update first?)" >&2
     exit 1
   fi
-  say "mirror $mirror"
-  mkdir -p "$work/debootstrap-cache"
-  step debootstrap debootstrap --variant=minbase --cache-dir="$work/debootstrap-cache" bookworm "$root" "$mirror"
+  say "suite $suite, mirror $mirror"
+  mkdir -p "$work/debootstrap-cache-$suite"
+  step debootstrap debootstrap --variant=minbase --cache-dir="$work/debootstrap-cache-$suite" "$suite" "$root" "$mirror"
 
   # The package clients reach what the machine's reach: its mirrors, its apt
   # settings (proxies, ...), its npm settings and its extra certificate
@@ -217,11 +232,14 @@ make_root() {
     [ -f "$f" ] && { mkdir -p "$root$(dirname "$f")"; cp "$f" "$root$f"; }
   done
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-  if [ $apt_cache -eq 1 ]; then
-    say "copying $(find /var/cache/apt/archives -maxdepth 1 -name '*.deb' | wc -l) downloaded packages into the root's apt cache"
-    find /var/cache/apt/archives -maxdepth 1 -name '*.deb' -exec cp -t "$root/var/cache/apt/archives/" {} +
-    # Keep them until they are used: the machine's configuration may say to
-    # remove downloaded packages after each installation.
+  if [ -n "$apt_cache" ]; then
+    mkdir -p "$apt_cache/$suite"
+    say "$(find "$apt_cache/$suite" -maxdepth 1 -name '*.deb' | wc -l) downloaded packages in $apt_cache/$suite"
+    # The root downloads into the cache folder itself, and keeps what it
+    # downloaded there: the machine's configuration may say to remove
+    # downloaded packages after each installation.
+    mkdir -p "$root/var/cache/apt/archives"
+    mount --bind "$apt_cache/$suite" "$root/var/cache/apt/archives"
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/zz-clean-root-check-keep"
   fi
   mount_root
@@ -271,7 +289,10 @@ poems_in_package() {
     echo "clean-root-check: no songci.idb in $deb, or no key in collection/collection_file.h" >&2
     return 1
   fi
-  count=$(printf "PRAGMA key='%s';\nSELECT count(*) FROM shi;\n" "$key" | sqlcipher "$database" | tail -n1)
+  # SQLCipher 4 reads the file's format only when told it is version 3's;
+  # SQLCipher 3 ignores the pragma it does not know.
+  count=$(printf "PRAGMA key='%s';\nPRAGMA cipher_compatibility = 3;\nSELECT count(*) FROM shi;\n" "$key" \
+    | sqlcipher "$database" | tail -n1)
   rm -rf "$unpacked"
   if ! [[ $count =~ ^[0-9]+$ ]] || [ "$count" -eq 0 ]; then
     echo "clean-root-check: cannot count the poems in the package's songci.idb" >&2

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # the build
-  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake pkg-config clang libclang-rt-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-webengine-dev qt6-speech-dev libgl-dev libsqlcipher-dev
   libfontconfig-dev

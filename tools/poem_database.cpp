@@ -1,6 +1,7 @@
 #include "tools/poem_database.h"
 
 #include "base/gbk_text.h"
+#include "collection/sqlite_connection.h"
 
 #include <QFile>
 
@@ -54,7 +55,8 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::v
     const Database db(raw);
     if (rc != SQLITE_OK)
         fail(where, raw);
-    if (sqlite3_key(raw, key.data(), int(key.size())) != SQLITE_OK)
+    // The same format whichever SQLCipher writes it: every reader opens it.
+    if (collection::applyKey(raw, key) != SQLITE_OK)
         fail(where, raw);
 
     execute(raw, "create table shi (id integer primary key, title text, zz text, nr text, sort text)", where);

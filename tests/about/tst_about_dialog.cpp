@@ -1,5 +1,6 @@
 #include "about/Unit3.h"
 #include "about/offline_placeholder.h"
+#include "about/web_engine_module.h"
 #include "base/web_module.h"
 #include "http_test_server.h"
 #include "window_controls.h"
@@ -109,6 +110,7 @@ private:
 
 void AboutDialogTest::initTestCase()
 {
+    web::provideLinkedWebModule();
     QVERIFY(m_server.listen());
 }
 

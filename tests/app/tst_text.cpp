@@ -19,6 +19,8 @@ private slots:
     void gbkRoundTripKeepsEveryCharacter_data();
     void gbkRoundTripKeepsEveryCharacter();
     void malformedGbkDecodesToReplacementCharacters();
+    void gbkCodesReadTheSameOnEveryRelease_data();
+    void gbkCodesReadTheSameOnEveryRelease();
     void charLengthWalksWholeCharacters();
     void instructionsFileIsReadAsGbk();
     void missingInstructionsFileIsNotAnError();
@@ -95,6 +97,12 @@ void TextTest::malformedGbkDecodesToReplacementCharacters()
 {
     // A lead byte cut off at the end must not vanish.
     QCOMPARE(gbk::decode(QByteArray("\xD4\xC2\x81", 3)), QStringLiteral("月\uFFFD"));
+    // 0x80 is no code of GB18030 (Windows' GBK reads it as the euro sign, as
+    // does ICU 76); the euro sign is A2E3.
+    QCOMPARE(gbk::decode(QByteArray("A\x80"
+                                    "B")),
+             QStringLiteral("A\uFFFDB"));
+    QCOMPARE(gbk::encode(QStringLiteral("€")), QByteArray("\xA2\xE3"));
     QVERIFY(gbk::decode(QByteArray("\xFF"
                                    "A",
                                    2))
@@ -103,6 +111,37 @@ void TextTest::malformedGbkDecodesToReplacementCharacters()
                                    "A",
                                    2))
                 .endsWith(QLatin1Char('A')));
+}
+
+// The codes where Qt 6.8's converter (ICU 76, GB18030-2022) reads otherwise
+// than Qt 6.4's (ICU 72, 2005), found by decoding every code and encoding
+// every character with both: each side of a code as the collection has
+// always stored it, and back.
+void TextTest::gbkCodesReadTheSameOnEveryRelease_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("A3A0, full-width space slot") << QByteArray("\xA3\xA0") << QStringLiteral("\uE5E5");
+    QTest::newRow("A6D9, first vertical form") << QByteArray("\xA6\xD9") << QStringLiteral("\uE78D");
+    QTest::newRow("A6F3, last vertical form") << QByteArray("\xA6\xF3") << QStringLiteral("\uE796");
+    QTest::newRow("FE59, first component") << QByteArray("\xFE\x59") << QStringLiteral("\uE81E");
+    QTest::newRow("FEA0, last component") << QByteArray("\xFE\xA0") << QStringLiteral("\uE864");
+    QTest::newRow("U+FE10 in four bytes") << QByteArray("\x84\x31\x82\x36") << QStringLiteral("\uFE10");
+    QTest::newRow("U+FE19 in four bytes") << QByteArray("\x84\x31\x83\x35") << QStringLiteral("\uFE19");
+    QTest::newRow("U+9FB4 in four bytes") << QByteArray("\x82\x35\x90\x37") << QStringLiteral("\u9FB4");
+    QTest::newRow("U+9FBB in four bytes") << QByteArray("\x82\x35\x91\x34") << QStringLiteral("\u9FBB");
+    QTest::newRow("amid other text") << QByteArray("\xD4\xC2\xA6\xDA\x84\x31\x82\x38\xFE\x61"
+                                                   "A")
+                                     << QStringLiteral("月\uE78E\uFE12\uE826A");
+}
+
+void TextTest::gbkCodesReadTheSameOnEveryRelease()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(gbk::decode(bytes), text);
+    QCOMPARE(gbk::encode(text), bytes);
 }
 
 void TextTest::charLengthWalksWholeCharacters()

@@ -3,6 +3,7 @@
 // About dialog centred by its frame. The screen is the offscreen platform's,
 // 1024 × 768, whose windows have a frame.
 #include "about/Unit3.h"
+#include "about/web_engine_module.h"
 #include "app/startup.h"
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
@@ -93,6 +94,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     prepareProcess();
     VennaliApplication app(argc, argv);
+    web::provideLinkedWebModule();
     WindowPlacementTest test;
     return QTest::qExec(&test, argc, argv);
 }

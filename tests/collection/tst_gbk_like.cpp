@@ -71,7 +71,7 @@ void createFixture(const QString &fileName)
     QCOMPARE(sqlite3_open_v2(fileName.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
              SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
-    QCOMPARE(sqlite3_key(raw, kCollectionKey.data(), int(kCollectionKey.size())), SQLITE_OK);
+    QCOMPARE(collection::applyKey(raw, kCollectionKey), SQLITE_OK);
     QCOMPARE(sqlite3_exec(raw,
                           "create table shi(id integer primary key, title text, zz text,"
                           " nr text, sort text)",

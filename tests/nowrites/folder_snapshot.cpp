@@ -16,8 +16,7 @@ FolderSnapshot takeSnapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat status
-        {};
+        struct stat status = {};
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
             continue;
         SnapshotEntry entry;

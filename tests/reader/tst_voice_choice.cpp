@@ -47,9 +47,12 @@ void VoiceChoiceTest::describesVoices_data()
         << "zh_CN" << VoiceGender::Female << "Microsoft Lili - Chinese (Simplified Han, China) Female";
     QTest::newRow("male") << "Brian"
                           << "en_GB" << VoiceGender::Male << "Brian - English (Latin, United Kingdom) Male";
+    // Qt's name for the region follows its CLDR: "Hong Kong" in Qt 6.4, "Hong
+    // Kong SAR China" in 6.8.
     QTest::newRow("gender unknown") << "Chinese (Cantonese)"
                                     << "yue_HK" << VoiceGender::Unknown
-                                    << "Chinese (Cantonese) - Cantonese (Traditional Han, Hong Kong)";
+                                    << QStringLiteral("Chinese (Cantonese) - Cantonese (Traditional Han, %1)")
+                                           .arg(QLocale::territoryToString(QLocale::HongKong));
     // Qt has no locale for speech-dispatcher's "cmn" and hands over "C".
     QTest::newRow("no language known") << "Chinese (Mandarin, latin as Pinyin)"
                                        << "C" << VoiceGender::Unknown << "Chinese (Mandarin, latin as Pinyin)";

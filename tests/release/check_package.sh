@@ -34,8 +34,27 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version) is not the program's $version"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-# Found by the library scan, and named because the scan cannot see them.
-for p in libqt6widgets6 libqt6network6 libqt6webenginewidgets6 libqt6texttospeech6 libsqlcipher0 libopencc1.1 \
+# The packages of the libraries the build linked, as this release names them
+# (Debian 12 has SQLCipher in libsqlcipher0, Debian 13 in libsqlcipher1),
+# found by the library scan.
+library_package() {
+  local file
+  file=$(ldconfig -p | awk -v lib="$1" '$1 == lib && /x86-64/ {print $NF; exit}')
+  [ -n "$file" ] || fail "no $1 on this machine"
+  dpkg -S "$(readlink -f "$file")" 2>/dev/null | head -n1 | cut -d: -f1 | grep . \
+    || fail "no package holds $(readlink -f "$file")"
+}
+linked=()
+for lib in libQt6Widgets.so.6 libQt6Network.so.6 libQt6WebEngineWidgets.so.6 libQt6TextToSpeech.so.6 \
+           libsqlcipher.so.0 libsqlcipher.so.1 libopencc.so.1.1; do
+  if ldconfig -p | grep -q "^[[:space:]]*$lib "; then
+    package=$(library_package "$lib") || exit 1
+    linked+=("$package")
+  fi
+done
+grep -Eqw 'libsqlcipher[0-9]+' <<<"${linked[*]}" || fail "no SQLCipher library on this machine: ${linked[*]}"
+# And those named because the scan cannot see them.
+for p in "${linked[@]}" \
          qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk libopencc-data; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done

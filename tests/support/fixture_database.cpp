@@ -1,6 +1,7 @@
 #include "fixture_database.h"
 
 #include "base/gbk_text.h"
+#include "collection/sqlite_connection.h"
 
 #include <QFile>
 
@@ -29,7 +30,7 @@ Db openNew(const QString &path, const QByteArray &key)
         throw std::runtime_error("cannot create fixture database");
     }
     Db db(raw);
-    if (!key.isEmpty() && sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+    if (!key.isEmpty() && collection::applyKey(raw, key) != SQLITE_OK)
         throw std::runtime_error("cannot key fixture database");
     return db;
 }

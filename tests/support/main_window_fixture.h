@@ -16,6 +16,7 @@
 
 #include "app/message_presenter.h"
 #include "app/tangshi.h"
+#include "about/web_engine_module.h"
 #include "app/vennali_application.h"
 #include "base/process.h"
 
@@ -107,6 +108,8 @@ QList<int> idsOf(const collection::PoemListQuery &query);
         VennaliApplication app(argc, argv);                                                                            \
         /* Font metrics as under QTEST_MAIN. */                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        /* The windows' tests carry the web module's code instead of loading it. */                                    \
+        web::provideLinkedWebModule();                                                                                 \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

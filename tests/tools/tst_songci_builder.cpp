@@ -125,6 +125,24 @@ Database openRaw(const QString &fileName)
     return Database(raw);
 }
 
+// Keys a connection for SQLCipher 3's format with every setting spelled out,
+// as a reader that knows nothing of compatibility modes would: SQLCipher 4
+// takes each of them, SQLCipher 3 has these as its defaults (and ignores the
+// two pragmas it does not know). A file in SQLCipher 4's own format does not
+// open this way.
+int keyForSqlcipher3Format(sqlite3 *db, const QByteArray &key)
+{
+    if (const int rc = sqlite3_key(db, key.constData(), int(key.size())); rc != SQLITE_OK)
+        return rc;
+    for (const char *setting :
+         {"PRAGMA cipher_page_size = 1024", "PRAGMA kdf_iter = 64000", "PRAGMA cipher_hmac_algorithm = HMAC_SHA1",
+          "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1"}) {
+        if (const int rc = sqlite3_exec(db, setting, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 struct ReadOutcome
 {
     int code = SQLITE_OK;
@@ -177,7 +195,8 @@ QByteArray queryPlan(sqlite3 *db, const QByteArray &sql)
     QByteArray plan;
     while (sqlite3_step(raw) == SQLITE_ROW)
         plan += reinterpret_cast<const char *>(sqlite3_column_text(raw, detail)) + QByteArray("\n");
-    return plan;
+    // SQLite before 3.36 says "SCAN TABLE shi" where later ones say "SCAN shi".
+    return plan.replace("SCAN TABLE ", "SCAN ");
 }
 
 } // namespace
@@ -240,7 +259,7 @@ void TestSongciBuilder::writesRowsAsGbkInOrder()
 
     const Database db = openRaw(m_output);
     QVERIFY(db);
-    QCOMPARE(sqlite3_key(db.get(), kKey.constData(), int(kKey.size())), SQLITE_OK);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
 
     sqlite3_stmt *raw = nullptr;
     QCOMPARE(sqlite3_prepare_v2(db.get(), "select id, title, zz, nr, sort from shi order by rowid", -1, &raw, nullptr),
@@ -296,8 +315,8 @@ void TestSongciBuilder::listReadsItsIndexInTableOrder_data()
     QTest::addColumn<bool>("dropIndex");
     QTest::addColumn<QByteArray>("plan");
 
-    QTest::newRow("as built") << false << QByteArray("SCAN TABLE shi USING COVERING INDEX shi_list\n");
-    QTest::newRow("without the index") << true << QByteArray("SCAN TABLE shi\n");
+    QTest::newRow("as built") << false << QByteArray("SCAN shi USING COVERING INDEX shi_list\n");
+    QTest::newRow("without the index") << true << QByteArray("SCAN shi\n");
 }
 
 void TestSongciBuilder::listReadsItsIndexInTableOrder()
@@ -312,7 +331,7 @@ void TestSongciBuilder::listReadsItsIndexInTableOrder()
         sqlite3 *raw = nullptr;
         sqlite3_open_v2(QFile::encodeName(m_output).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         const Database db(raw);
-        QCOMPARE(sqlite3_key(raw, kKey.constData(), int(kKey.size())), SQLITE_OK);
+        QCOMPARE(keyForSqlcipher3Format(raw, kKey), SQLITE_OK);
         // The index leaves the table as it was.
         QCOMPARE(rawRows(raw, "select sql from sqlite_master where name = 'shi'"),
                  QList<QByteArray>{
@@ -361,8 +380,9 @@ void TestSongciBuilder::unreadableWithoutTheKey()
     const Database db = openRaw(m_output);
     QVERIFY(db);
     if (applyKey)
-        QCOMPARE(sqlite3_key(db.get(), key.constData(), int(key.size())), SQLITE_OK);
-    // SQLite of this vintage says "file is encrypted or is not a database".
+        QCOMPARE(keyForSqlcipher3Format(db.get(), key), SQLITE_OK);
+    // SQLCipher 3 says "file is encrypted or is not a database", 4 "file is
+    // not a database".
     const ReadOutcome outcome = firstRead(db.get());
     QCOMPARE(outcome.code, SQLITE_NOTADB);
     QVERIFY2(outcome.message.contains("is not a database"), qPrintable(outcome.message));
@@ -375,7 +395,7 @@ void TestSongciBuilder::replacesAnOlderOutput()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const Database db = openRaw(m_output);
-    QCOMPARE(sqlite3_key(db.get(), kKey.constData(), int(kKey.size())), SQLITE_OK);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
     const ReadOutcome outcome = firstRead(db.get());
     QVERIFY2(outcome.code == SQLITE_OK, qPrintable(outcome.message));
     QCOMPARE(QDir(m_outputFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"songci.idb"});
