@@ -75,7 +75,12 @@ int runVennali(VennaliApplication &app, std::future<collection::OpenedCollection
         // Now the window is mapped, its frame is known: place it again,
         // title bar included.
         placement::moveOntoScreen(*ftangshi, kDesignedPosition);
-        Form3 = std::make_unique<TForm3>(ftangshi.get());
+        // No parent widget: with Qt 6.8 a web view anywhere below the main
+        // window, even inside a dialog of its own, makes Qt create the main
+        // window's native window anew, so the window vanished and came back
+        // a second after start. The dialog is still the main window's
+        // transient when it shows (Tftangshi::showModalProgramWindow).
+        Form3 = std::make_unique<TForm3>(nullptr);
         ftangshi->attachAboutDialog(Form3.get());
         fz = std::make_unique<Tfz>(ftangshi->linkLabel());
         ftangshi->attachLinkRotator(fz.get());

@@ -196,6 +196,13 @@ void Tftangshi::showEvent(QShowEvent *event)
 void Tftangshi::showModalProgramWindow(QDialog &dialog)
 {
     const int before = m_activations;
+    // A dialog made without a parent widget still belongs to this window for
+    // the window manager: kept above it, and placed and minimised with it.
+    if (!dialog.parentWidget()) {
+        dialog.winId();
+        if (QWindow *own = dialog.windowHandle())
+            own->setTransientParent(windowHandle());
+    }
     dialog.exec();
     activateWindow();
     // Where the window system reports no focus change back to us, run the

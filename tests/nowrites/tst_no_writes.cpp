@@ -375,6 +375,11 @@ void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
     if (!m_steps[QStringLiteral("instructions shown again")])
         keepPictures({{QStringLiteral("instructions"), instructions}, {QStringLiteral("after-about"), paneAfterAbout}});
 
+    // The window a person has looked at since the start is still the one on
+    // screen: the web engine, loaded after the first paint, and the About
+    // dialog did not make the main window vanish and come back as a new one.
+    m_steps[QStringLiteral("main window kept from start to end")] = x.visibleWindow(kMainTitle) == mainWindow;
+
     // A warning left open by a step that went wrong would keep the window
     // from closing.
     while (const std::optional<XWindow> warning = x.visibleWindow(kWarningTitle)) {
@@ -429,7 +434,7 @@ void NoWritesTest::sessionStepsHappened_data()
     QTest::addColumn<QString>("step");
     for (const char *step :
          {"instructions painted", "search changed the list", "a poem replaced the instructions", "About dialog opened",
-          "About dialog closed", "instructions shown again", "close request sent",
+          "About dialog closed", "instructions shown again", "main window kept from start to end", "close request sent",
           "program ended after its window was closed", "program exited normally with code 0"})
         QTest::newRow(step) << QString::fromUtf8(step);
 }
