@@ -66,7 +66,7 @@ build: configure
 sanitize-build: build
 	@if ! $(call generated,$(SANITIZE_DIR)); then \
 	  cmake -S . -B "$(SANITIZE_DIR)" $(generator) -DCMAKE_BUILD_TYPE=Debug -DVENNALI_SANITIZE=ON \
-	        -DCMAKE_UNITY_BUILD=ON -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
+	        -DVENNALI_LAYERS_AS_ONE_FILE=ON -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
 	        -DVENNALI_BUILD_PROGRAM_SESSION_TESTS=OFF \
 	  || { echo "make: configuring $(SANITIZE_DIR) failed (CMake's messages above)." >&2; exit 1; }; \
 	fi
