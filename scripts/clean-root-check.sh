@@ -24,7 +24,9 @@
 #                    the X11 D-Bus autolaunch helper many desktops ship)
 #     --apt-cache DIR  keep the root's downloaded packages in DIR (one for each
 #                    release) and start from those already there, to save
-#                    downloading them again; apt still decides what to install
+#                    downloading them again; apt still decides what to install.
+#                    apt locks the folder: two runs of one release at once
+#                    need a folder each
 #     --check-tools DIR  (package mode) the build folder's tests/faults, holding the
 #                    probe plugin that reports the list's rows and vennali-close-request
 #                    (default: BUILD/tests/faults of the repository's build folder)
@@ -223,7 +225,15 @@ make_root() {
   # settings (proxies, ...), its npm settings and its extra certificate
   # authorities.
   echo "$sources" | awk '{print "deb", $1, $2, "main"}' >"$root/etc/apt/sources.list"
-  cp -a /etc/apt/apt.conf.d/. "$root/etc/apt/apt.conf.d/"
+  # Only the machine's own apt settings: a file a package installed belongs to
+  # that package, and the root's release brings its own version of it (one
+  # copied from another release stops dpkg at a configuration-file question).
+  local setting
+  for setting in /etc/apt/apt.conf.d/*; do
+    [ -f "$setting" ] || continue
+    dpkg -S "$setting" >/dev/null 2>&1 && continue
+    cp -a "$setting" "$root/etc/apt/apt.conf.d/"
+  done
   if [ -d /usr/local/share/ca-certificates ]; then
     mkdir -p "$root/usr/local/share/ca-certificates"
     cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
