@@ -158,9 +158,11 @@ void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()
     QCOMPARE(QGuiApplication::clipboard()->text(), ui.rc->toPlainText());
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
 
+    // With nothing selected, what was copied elsewhere stays on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("从别处复制的"));
     ui.rc->moveCursor(QTextCursor::Start);
     ui.N17->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("从别处复制的"));
 
     QTextCursor cursor = ui.rc->textCursor();
     cursor.setPosition(2);

@@ -376,14 +376,16 @@ void BadInputTest::copyingAnEmptyPanePutsEmptyText()
     window().FormActivate();
     QCOMPARE(ui.rc->toPlainText(), QString());
     QClipboard *clipboard = QGuiApplication::clipboard();
-    for (QAction *copy : {ui.N17, ui.N24}) {
+    // The whole of an empty pane is an empty text; an empty selection is no
+    // reason to throw away what was copied elsewhere.
+    for (const auto &[copy, copied] : {std::pair{ui.N24, QString()}, std::pair{ui.N17, QStringLiteral("earlier")}}) {
         clipboard->setText(QStringLiteral("earlier"));
         try {
             copy->trigger();
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
-        QCOMPARE(clipboard->text(), QString());
+        QCOMPARE(clipboard->text(), copied);
     }
 }
 
