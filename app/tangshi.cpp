@@ -242,6 +242,9 @@ void Tftangshi::showxx(const collection::PoemStatement &statement)
 {
     q1.open(*c1, statement);
     applyColumnLayout();
+    // A new list starts at its first row; the view would otherwise keep the
+    // old list's scroll position and hide the best hits above it.
+    ui->DBGridEh1->scrollToTop();
 }
 
 void Tftangshi::RearchAndReplace(const QString &find, const QString &replace)
