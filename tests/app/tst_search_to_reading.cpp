@@ -1,11 +1,13 @@
 // From a search to the poem on screen, as a first-time reader meets it, over a
-// collection longer than the list can show: where a new list stands.
+// collection longer than the list can show: where a new list stands and which
+// keys in the list show a poem.
 #include "main_window_fixture.h"
 
 #include "app/tangshi.h"
 #include "app/tune_panel.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -37,6 +39,18 @@ const std::vector<fixture::Poem> &poems()
     return all;
 }
 
+// Types `text` into `widget` one character at a time as a keyboard with an
+// input method does; QTest::keyClicks only types Latin-1.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
 } // namespace
 
 class SearchToReadingTest : public QObject
@@ -48,6 +62,8 @@ private slots:
 
     void newListStartsAtItsTop_data();
     void newListStartsAtItsTop();
+    void everyKeyThatMovesTheRowShowsItsPoem_data();
+    void everyKeyThatMovesTheRowShowsItsPoem();
 
 private:
     Tftangshi &window() { return m_fixture.window(); }
@@ -56,6 +72,9 @@ private:
     void search(const char *field, const QString &typed);
     // Runs the list command named in the tests' tables.
     void run(const QString &command);
+    // The first line of poem `id` as the pane shows it.
+    static QString headOf(int id);
+    QString shownHead() const { return ui().rc->toPlainText().section(u'\n', 0, 0); }
 
     support::MainWindowFixture m_fixture{poems()};
 };
@@ -139,6 +158,57 @@ void SearchToReadingTest::newListStartsAtItsTop()
     const QModelIndex first = window().listQuery().index(0, 1);
     QCOMPARE(ui().DBGridEh1->indexAt(QPoint(2, 2)).row(), 0);
     QVERIFY(ui().DBGridEh1->viewport()->rect().contains(ui().DBGridEh1->visualRect(first)));
+}
+
+QString SearchToReadingTest::headOf(int id)
+{
+    const fixture::Poem &poem = poems()[std::size_t(id) - 1];
+    return u"\u3000\u3000"_s + poem.title + u"\u3000\u3000【作者】："_s + poem.author;
+}
+
+void SearchToReadingTest::everyKeyThatMovesTheRowShowsItsPoem_data()
+{
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("chosenRow");
+    // Rows are ids 1..90 in order; titles start with 水调歌头, 菩萨蛮,
+    // 南歌子 in turn.
+    QTest::newRow("typing the start of a title") << 0 << u"南"_s << 0 << 0 << 2;
+    QTest::newRow("typing, the next such title") << 2 << u"水"_s << 0 << 0 << 3;
+    QTest::newRow("Home") << 40 << QString() << int(Qt::Key_Home) << 0 << 0;
+    QTest::newRow("End") << 3 << QString() << int(Qt::Key_End) << 0 << kPoemCount - 1;
+    QTest::newRow("Ctrl+Home") << 40 << QString() << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+End") << 3 << QString() << int(Qt::Key_End) << int(Qt::ControlModifier) << kPoemCount - 1;
+    QTest::newRow("PageDown") << 0 << QString() << int(Qt::Key_PageDown) << 0 << -1;
+    QTest::newRow("PageUp") << 60 << QString() << int(Qt::Key_PageUp) << 0 << -1;
+}
+
+void SearchToReadingTest::everyKeyThatMovesTheRowShowsItsPoem()
+{
+    QFETCH(int, startRow);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, chosenRow);
+    showActive();
+    QTableView *list = ui().DBGridEh1;
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(window().listQuery().index(startRow, 1));
+    // A poem other than the one the key moves to.
+    window().DBGridEh1CellClick(list->currentIndex());
+    QCOMPARE(shownHead(), headOf(startRow + 1));
+
+    if (typed.isEmpty())
+        QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    else
+        typeText(list, typed);
+    const int row = list->currentIndex().row();
+    if (chosenRow >= 0)
+        QCOMPARE(row, chosenRow);
+    QVERIFY(row != startRow);
+    QCOMPARE(shownHead(), headOf(window().listQuery().idAt(row).toInt()));
 }
 
 VENNALI_TEST_MAIN(SearchToReadingTest)
