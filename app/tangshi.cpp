@@ -73,6 +73,9 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
 
     connectControls();
     FormCreate();
+    // A first-time reader types first: the search box has the focus when
+    // the window opens.
+    ui->eso->setFocus(Qt::OtherFocusReason);
 }
 
 Tftangshi::~Tftangshi() = default;
@@ -147,6 +150,9 @@ void Tftangshi::connectControls()
 
     for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3})
         keyboard::pressWithEnter(*button);
+    // From anywhere back to the search box, and from it down into the results.
+    keyboard::focusWithKeys(*ui->eso, *this, {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
+    keyboard::downMovesFocusTo(*ui->eso, *ui->DBGridEh1);
     // The pane's menu from the keyboard: the Menu key (Qt turns it into a
     // context-menu request at the caret) or Shift+F10.
     keyboard::contextMenuWithShiftF10(*ui->rc);

@@ -560,8 +560,8 @@ void MainWindowTest::focusOrANewCurrentRowShowsNothing()
     showActive();
     const QString instructions = ui.rc->toPlainText();
     // Tab into the list: Qt makes the first row current.
-    ui.Button2->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(ui.Button2, Qt::Key_Tab);
+    ui.Button1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(ui.Button1, Qt::Key_Tab);
     QVERIFY(ui.DBGridEh1->hasFocus());
     QVERIFY(ui.DBGridEh1->currentIndex().isValid());
     QCOMPARE(ui.rc->toPlainText(), instructions);

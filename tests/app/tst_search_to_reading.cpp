@@ -1,12 +1,13 @@
 // From a search to the poem on screen, as a first-time reader meets it, over a
-// collection longer than the list can show: where a new list stands and which
-// keys in the list show a poem.
+// collection longer than the list can show: where a new list stands, which
+// keys in the list show a poem, and the keyboard's way from typing to reading.
 #include "main_window_fixture.h"
 
 #include "app/tangshi.h"
 #include "app/tune_panel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,6 +65,10 @@ private slots:
     void newListStartsAtItsTop();
     void everyKeyThatMovesTheRowShowsItsPoem_data();
     void everyKeyThatMovesTheRowShowsItsPoem();
+    void searchBoxHasTheFocusAtStart();
+    void ctrlFAndF3GoToTheSearchBox_data();
+    void ctrlFAndF3GoToTheSearchBox();
+    void enterSearchesAndDownGoesToTheResults();
 
 private:
     Tftangshi &window() { return m_fixture.window(); }
@@ -209,6 +214,66 @@ void SearchToReadingTest::everyKeyThatMovesTheRowShowsItsPoem()
         QCOMPARE(row, chosenRow);
     QVERIFY(row != startRow);
     QCOMPARE(shownHead(), headOf(window().listQuery().idAt(row).toInt()));
+}
+
+void SearchToReadingTest::searchBoxHasTheFocusAtStart()
+{
+    showActive();
+    QCOMPARE(QApplication::focusWidget(), ui().eso);
+    // Typing at once goes into the box.
+    QTest::keyClicks(QApplication::focusWidget(), u"sushi"_s);
+    QCOMPARE(ui().eso->text(), u"sushi"_s);
+}
+
+void SearchToReadingTest::ctrlFAndF3GoToTheSearchBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("Ctrl+F from the list") << int(Qt::Key_F) << int(Qt::ControlModifier) << u"DBGridEh1"_s;
+    QTest::newRow("Ctrl+F from the pane") << int(Qt::Key_F) << int(Qt::ControlModifier) << u"rc"_s;
+    QTest::newRow("F3 from the list") << int(Qt::Key_F3) << 0 << u"DBGridEh1"_s;
+    QTest::newRow("F3 from a button") << int(Qt::Key_F3) << 0 << u"Button2"_s;
+}
+
+void SearchToReadingTest::ctrlFAndF3GoToTheSearchBox()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, from);
+    showActive();
+    ui().eso->setText(u"苏轼"_s);
+    ui().eso->deselect();
+    QWidget *start = window().findChild<QWidget *>(from);
+    start->setFocus(Qt::TabFocusReason);
+    QVERIFY(start->hasFocus());
+    QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(ui().eso->hasFocus());
+    // The last search is selected: what is typed next replaces it.
+    QCOMPARE(ui().eso->selectedText(), u"苏轼"_s);
+    QTest::keyClicks(ui().eso, u"xin"_s);
+    QCOMPARE(ui().eso->text(), u"xin"_s);
+}
+
+void SearchToReadingTest::enterSearchesAndDownGoesToTheResults()
+{
+    showActive();
+    QVERIFY(ui().eso->hasFocus());
+    ui().r3->setChecked(true);
+    typeText(ui().eso, u"辛弃疾"_s);
+    QTest::keyClick(ui().eso, Qt::Key_Return);
+    QCOMPARE(window().listQuery().rowCount(), 45);
+    QVERIFY(ui().eso->hasFocus());
+    QTest::keyClick(ui().eso, Qt::Key_Down);
+    QVERIFY(ui().DBGridEh1->hasFocus());
+    QCOMPARE(ui().DBGridEh1->currentIndex().row(), 0);
+    // The next Down reads the second result.
+    QTest::keyClick(ui().DBGridEh1, Qt::Key_Down);
+    QCOMPARE(shownHead(), headOf(window().listQuery().idAt(1).toInt()));
+    // Tab from the search button reaches the list next.
+    ui().Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui().Button1, Qt::Key_Tab);
+    QVERIFY(ui().DBGridEh1->hasFocus());
 }
 
 VENNALI_TEST_MAIN(SearchToReadingTest)
