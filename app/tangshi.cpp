@@ -2,6 +2,7 @@
 #include "ui_tangshi.h"
 
 #include "base/accessibility.h"
+#include "base/gbk_text.h"
 #include "app/instructions_file.h"
 #include "app/keyboard_access.h"
 #include "app/tune_panel.h"
@@ -9,6 +10,7 @@
 #include "base/web_endpoints.h"
 #include "collection/collection_file.h"
 #include "collection/quick_search.h"
+#include "collection/result_line.h"
 #include "about/Unit3.h"
 #include "promo/open_link.h"
 #include "promo/zhua.h"
@@ -18,6 +20,7 @@
 #include "reader/speech_module.h"
 #include "reader/term_highlighter.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -73,6 +76,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
 
     connectControls();
     FormCreate();
+    setResultLine(collection::resultLine(q1.rowCount(), {}));
     // A first-time reader types first: the search box has the focus when
     // the window opens.
     ui->eso->setFocus(Qt::OtherFocusReason);
@@ -144,8 +148,8 @@ void Tftangshi::connectControls()
             [](const QString &message) { VennaliApplication::showError(message); });
 
     // Only a choice of row shows a poem: a click, or a key that moves the
-    // row. Focus arriving by Tab or a new list moves the current row too, and
-    // must not replace what the pane shows.
+    // row. Focus arriving by Tab moves the current row too, and must not
+    // replace what the pane shows; a new list shows its first poem itself.
     connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
     for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3})
@@ -230,6 +234,7 @@ void Tftangshi::FormActivate()
     // the instructions.
     ui->rc->clear();
     ui->rc->setCurrentCharFormat(QTextCharFormat());
+    m_shownPoemId.clear();
     if (const std::optional<QString> text = instructions::load())
         ui->rc->setPlainText(*text);
     ui->EmbeddedWB1->navigate(QUrl(web::mainStatsUrl()));
@@ -265,11 +270,16 @@ void Tftangshi::DBGridEh1CellClick(const QModelIndex &)
 
 void Tftangshi::showPoemOfCurrentRow()
 {
-    const QString id = q1.idAt(ui->DBGridEh1->currentIndex().row());
+    showPoem(q1.idAt(ui->DBGridEh1->currentIndex().row()));
+}
+
+void Tftangshi::showPoem(const QString &id)
+{
     if (id.isEmpty())
         return;
     if (!q2.open(*c1, collection::poemByIdStatement(id)))
         return;
+    m_shownPoemId = id;
     const QString text = reader::composePoemText(q2.field("title"), q2.field("zz"), q2.field("nr"));
     // Plain text in the pane's default format: the last poem's red is gone.
     ui->rc->clear();
@@ -308,7 +318,7 @@ void Tftangshi::Button1Click()
     MoreHighlightTerms = search.moreTerms;
     HighlightReading = search.reading;
     HighlightReadingInAuthor = field == collection::SearchField::Author;
-    showxx(*search.statement);
+    listResults(*search.statement, text::trimControls(ui->eso->text()));
 }
 
 void Tftangshi::Button2Click()
@@ -325,7 +335,7 @@ void Tftangshi::Button3Click()
 {
     HighlightTerm.clear();
     clearMoreHighlights();
-    showxx(collection::allPoemsStatement());
+    listResults(collection::allPoemsStatement(), {});
 }
 
 void Tftangshi::N16Click()
@@ -352,7 +362,32 @@ void Tftangshi::showTune(const QString &tune)
 {
     HighlightTerm = tune;
     clearMoreHighlights();
-    showxx(collection::tuneStatement(tune));
+    listResults(collection::tuneStatement(tune), tune);
+}
+
+void Tftangshi::listResults(const collection::PoemStatement &statement, const QString &term)
+{
+    showxx(statement);
+    const int found = q1.rowCount();
+    setResultLine(collection::resultLine(found, term));
+    // The pane follows the new list, so it never shows a poem coloured for
+    // an earlier search: the first poem found, coloured with the new term;
+    // with nothing found, the poem that was there without the old colours.
+    if (found > 0) {
+        ui->DBGridEh1->setCurrentIndex(q1.index(0, 1));
+        showPoemOfCurrentRow();
+    } else {
+        showPoem(m_shownPoemId);
+    }
+}
+
+void Tftangshi::setResultLine(const QString &line)
+{
+    ui->Label4->setText(line);
+    // Said to a screen reader every time, also when a new list gives the same
+    // line, which QLabel would not announce again.
+    QAccessibleEvent changed(ui->Label4, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Tftangshi::Label6Click()

@@ -111,7 +111,12 @@ private:
     void prepareFirstPaint();
     void connectControls();
     void showTune(const QString &tune);
+    // showxx, then what a reader sees of the new list: its first poem in the
+    // pane and a line that says what was found (`term`: what was looked for).
+    void listResults(const collection::PoemStatement &statement, const QString &term);
+    void setResultLine(const QString &line);
     void showPoemOfCurrentRow();
+    void showPoem(const QString &id);
     void clearMoreHighlights();
     void onFocusWindowChanged(QWindow *focusWindow);
     void activateFromProgramWindow();
@@ -132,6 +137,8 @@ private:
     QPointer<TForm3> Form3;
     QPointer<Tfz> fz;
 
+    // The id of the poem in the pane; empty when it shows none.
+    QString m_shownPoemId;
     QList<QPointer<QWidget>> m_programWindows;
     QPointer<QWindow> m_lastFocusWindow;
     bool m_everActivated = false;

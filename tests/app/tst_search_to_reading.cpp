@@ -1,7 +1,9 @@
 // From a search to the poem on screen, as a first-time reader meets it, over a
-// collection longer than the list can show: where a new list stands, which
-// keys in the list show a poem, and the keyboard's way from typing to reading.
+// collection longer than the list can show: where a new list stands, what the
+// line beside it says, what the pane shows of it, which keys in the list show
+// a poem, and the keyboard's way from typing to reading.
 #include "main_window_fixture.h"
+#include "pane_colours.h"
 
 #include "app/tangshi.h"
 #include "app/tune_panel.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -17,6 +20,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using support::redTexts;
 
 namespace {
 
@@ -63,6 +67,10 @@ private slots:
 
     void newListStartsAtItsTop_data();
     void newListStartsAtItsTop();
+    void newListIsSaidAndItsFirstPoemShown_data();
+    void newListIsSaidAndItsFirstPoemShown();
+    void startingListIsSaidToo();
+    void nothingFoundKeepsThePoemWithoutOldColours();
     void everyKeyThatMovesTheRowShowsItsPoem_data();
     void everyKeyThatMovesTheRowShowsItsPoem();
     void searchBoxHasTheFocusAtStart();
@@ -126,6 +134,10 @@ void SearchToReadingTest::run(const QString &command)
         panel->filterField()->setText(u"南歌子"_s);
         QTest::keyClick(panel->filterField(), Qt::Key_Return);
         QTRY_VERIFY(!panel->isVisible());
+    } else if (command == u"nothing"_s) {
+        search("r1", u"电脑手机"_s);
+    } else if (command == u"nothing, blanks around"_s) {
+        search("r3", u"  电脑 "_s);
     } else if (command == u"refresh all"_s) {
         QTest::mouseClick(ui().Button3, Qt::LeftButton);
     } else if (command == u"browse all"_s) {
@@ -169,6 +181,72 @@ QString SearchToReadingTest::headOf(int id)
 {
     const fixture::Poem &poem = poems()[std::size_t(id) - 1];
     return u"\u3000\u3000"_s + poem.title + u"\u3000\u3000【作者】："_s + poem.author;
+}
+
+void SearchToReadingTest::newListIsSaidAndItsFirstPoemShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("red");
+    QTest::newRow("title") << u"title"_s << u"共 30 首"_s << u"水调歌头"_s;
+    QTest::newRow("author") << u"author"_s << u"共 45 首"_s << u"苏轼"_s;
+    QTest::newRow("text") << u"text"_s << u"共 90 首"_s << u"明月"_s;
+    QTest::newRow("tune menu") << u"tune menu"_s << u"共 30 首"_s << u"菩萨蛮"_s;
+    QTest::newRow("more tunes") << u"more tunes"_s << u"共 30 首"_s << u"南歌子"_s;
+    QTest::newRow("refresh all") << u"refresh all"_s << u"共 90 首"_s << QString();
+    QTest::newRow("browse all") << u"browse all"_s << u"共 90 首"_s << QString();
+}
+
+void SearchToReadingTest::newListIsSaidAndItsFirstPoemShown()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, line);
+    QFETCH(QString, red);
+    const auto label = [this] { return support::control<QLabel>(window(), "Label4"); };
+    showActive();
+    // A poem coloured for an earlier search, which none of the commands lists
+    // first.
+    search("r1", u"其89"_s);
+    QCOMPARE(label()->text(), u"共 1 首"_s);
+    QCOMPARE(redTexts(*ui().rc->document()), QStringList{u"其89"_s});
+
+    run(command);
+    QCOMPARE(label()->text(), line);
+    const int firstId = window().listQuery().idAt(0).toInt();
+    QCOMPARE(shownHead(), headOf(firstId));
+    QCOMPARE(ui().DBGridEh1->currentIndex().row(), 0);
+    // Only the new term is red, wherever it occurs in the poem.
+    const QString text = ui().rc->toPlainText();
+    QCOMPARE(redTexts(*ui().rc->document()), QStringList(red.isEmpty() ? 0 : text.count(red), red));
+}
+
+void SearchToReadingTest::startingListIsSaidToo()
+{
+    QCOMPARE(support::control<QLabel>(window(), "Label4")->text(), u"共 90 首"_s);
+}
+
+void SearchToReadingTest::nothingFoundKeepsThePoemWithoutOldColours()
+{
+    const auto label = [this] { return support::control<QLabel>(window(), "Label4"); };
+    for (const auto &[command, line] : {std::pair{u"nothing"_s, u"未找到 电脑手机"_s},
+                                        std::pair{u"nothing, blanks around"_s, u"未找到 电脑"_s}}) {
+        // Tunes are red in the poem of a tune list.
+        ui().N1->trigger();
+        m_fixture.showRow(3);
+        const QString reading = ui().rc->toPlainText();
+        QCOMPARE(redTexts(*ui().rc->document()), (QStringList{u"菩萨蛮"_s}));
+
+        run(command);
+        QCOMPARE(window().listQuery().rowCount(), 0);
+        QCOMPARE(label()->text(), line);
+        QCOMPARE(ui().rc->toPlainText(), reading);
+        QCOMPARE(redTexts(*ui().rc->document()), QStringList());
+    }
+    // Before any poem was shown, nothing found leaves the pane as it was.
+    m_fixture.openWindow();
+    window().FormActivate();
+    run(u"nothing"_s);
+    QCOMPARE(ui().rc->toPlainText(), QString());
 }
 
 void SearchToReadingTest::everyKeyThatMovesTheRowShowsItsPoem_data()

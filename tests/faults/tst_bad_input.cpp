@@ -333,12 +333,15 @@ void BadInputTest::clicksOnAnEmptyList()
     QCOMPARE(ui.rc->toPlainText(), shown);
     QCOMPARE(m_fixture.messages().warnings(), QStringList());
 
-    // Below the only row of a list of one there is nothing to click either.
+    // Below the only row of a list of one there is nothing to click either:
+    // the pane keeps that row's poem, which the list showed when it came.
     ui.eso->setText(QStringLiteral("长词"));
     ui.Button1->click();
     QCOMPARE(window().listQuery().rowCount(), 1);
+    const QString ofTheList = ui.rc->toPlainText();
+    QVERIFY2(ofTheList.contains(QStringLiteral("长词")), qPrintable(ofTheList));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 2));
-    QCOMPARE(ui.rc->toPlainText(), shown);
+    QCOMPARE(ui.rc->toPlainText(), ofTheList);
 }
 
 void BadInputTest::readingAnEmptyPaneOnlyStopsSpeech()
