@@ -30,12 +30,15 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QWindow>
 
 namespace {
 
 constexpr int kTitleColumnWidth = 155;
 constexpr int kAuthorColumnWidth = 55;
+const QString kCannotReadAloud = QStringLiteral("无法朗读：");
+const QString kSpeaking = QStringLiteral("正在朗读…");
 
 } // namespace
 
@@ -145,7 +148,8 @@ void Tftangshi::connectControls()
     connect(ui->N23, &QAction::triggered, this, guarded(this, &Tftangshi::N23Click));
     // Speech failures arrive from its thread; they go to the general error box.
     connect(&spvoice1, &reader::BackgroundReadAloud::failed, this,
-            [](const QString &message) { VennaliApplication::showError(message); });
+            [](const QString &message) { VennaliApplication::showError(kCannotReadAloud + message); });
+    connect(&spvoice1, &reader::BackgroundReadAloud::speakingChanged, this, &Tftangshi::showSpeaking);
 
     // Only a choice of row shows a poem: a click, or a key that moves the
     // row. Focus arriving by Tab moves the current row too, and must not
@@ -383,7 +387,25 @@ void Tftangshi::listResults(const collection::PoemStatement &statement, const QS
 
 void Tftangshi::setResultLine(const QString &line)
 {
-    ui->Label4->setText(line);
+    m_resultLine = line;
+    showStatusLine();
+}
+
+void Tftangshi::showSpeaking(bool speaking)
+{
+    m_speaking = speaking;
+    ui->StaticText1->setProperty("speaking", speaking);
+    // The skin draws the control by this property: read it again.
+    ui->StaticText1->style()->unpolish(ui->StaticText1);
+    ui->StaticText1->style()->polish(ui->StaticText1);
+    ui->StaticText1->setAccessibleDescription(speaking ? kSpeaking : QString());
+    showStatusLine();
+}
+
+void Tftangshi::showStatusLine()
+{
+    // While the pane is read the line says so; then what the list holds.
+    ui->Label4->setText(m_speaking ? kSpeaking : m_resultLine);
     // Said to a screen reader every time, also when a new list gives the same
     // line, which QLabel would not announce again.
     QAccessibleEvent changed(ui->Label4, QAccessible::NameChanged);

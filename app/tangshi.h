@@ -115,6 +115,8 @@ private:
     // pane and a line that says what was found (`term`: what was looked for).
     void listResults(const collection::PoemStatement &statement, const QString &term);
     void setResultLine(const QString &line);
+    void showSpeaking(bool speaking);
+    void showStatusLine();
     void showPoemOfCurrentRow();
     void showPoem(const QString &id);
     void clearMoreHighlights();
@@ -139,6 +141,9 @@ private:
 
     // The id of the poem in the pane; empty when it shows none.
     QString m_shownPoemId;
+    // What the status line says of the list, and whether the pane is being read.
+    QString m_resultLine;
+    bool m_speaking = false;
     QList<QPointer<QWidget>> m_programWindows;
     QPointer<QWindow> m_lastFocusWindow;
     bool m_everActivated = false;
