@@ -322,7 +322,7 @@ void Tftangshi::Button1Click()
     MoreHighlightTerms = search.moreTerms;
     HighlightReading = search.reading;
     HighlightReadingInAuthor = field == collection::SearchField::Author;
-    listResults(*search.statement, text::trimControls(ui->eso->text()));
+    listResults(*search.statement, text::trimControls(ui->eso->text()), field == collection::SearchField::Text);
 }
 
 void Tftangshi::Button2Click()
@@ -369,11 +369,11 @@ void Tftangshi::showTune(const QString &tune)
     listResults(collection::tuneStatement(tune), tune);
 }
 
-void Tftangshi::listResults(const collection::PoemStatement &statement, const QString &term)
+void Tftangshi::listResults(const collection::PoemStatement &statement, const QString &term, bool textSearch)
 {
     showxx(statement);
     const int found = q1.rowCount();
-    setResultLine(collection::resultLine(found, term));
+    setResultLine(collection::resultLine(found, term, textSearch));
     // The pane follows the new list, so it never shows a poem coloured for
     // an earlier search: the first poem found, coloured with the new term;
     // with nothing found, the poem that was there without the old colours.

@@ -112,8 +112,9 @@ private:
     void connectControls();
     void showTune(const QString &tune);
     // showxx, then what a reader sees of the new list: its first poem in the
-    // pane and a line that says what was found (`term`: what was looked for).
-    void listResults(const collection::PoemStatement &statement, const QString &term);
+    // pane and a line that says what was found (`term`: what was looked for,
+    // in the poems' text when `textSearch`).
+    void listResults(const collection::PoemStatement &statement, const QString &term, bool textSearch = false);
     void setResultLine(const QString &line);
     void showSpeaking(bool speaking);
     void showStatusLine();

@@ -7,6 +7,7 @@
 
 #include "app/tangshi.h"
 #include "app/tune_panel.h"
+#include "collection/result_line.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,6 +139,8 @@ void SearchToReadingTest::run(const QString &command)
         search("r1", u"电脑手机"_s);
     } else if (command == u"nothing, blanks around"_s) {
         search("r3", u"  电脑 "_s);
+    } else if (command == u"pinyin text"_s) {
+        search("r2", u" mingyue "_s);
     } else if (command == u"refresh all"_s) {
         QTest::mouseClick(ui().Button3, Qt::LeftButton);
     } else if (command == u"browse all"_s) {
@@ -228,8 +231,9 @@ void SearchToReadingTest::startingListIsSaidToo()
 void SearchToReadingTest::nothingFoundKeepsThePoemWithoutOldColours()
 {
     const auto label = [this] { return support::control<QLabel>(window(), "Label4"); };
-    for (const auto &[command, line] : {std::pair{u"nothing"_s, u"未找到 电脑手机"_s},
-                                        std::pair{u"nothing, blanks around"_s, u"未找到 电脑"_s}}) {
+    for (const auto &[command, line] :
+         {std::pair{u"nothing"_s, u"未找到 电脑手机"_s}, std::pair{u"nothing, blanks around"_s, u"未找到 电脑"_s},
+          std::pair{u"pinyin text"_s, u"未找到 mingyue："_s + collection::kPinyinFindsTitlesAndAuthors}}) {
         // Tunes are red in the poem of a tune list.
         ui().N1->trigger();
         m_fixture.showRow(3);
