@@ -11,6 +11,7 @@ python3-pyatspi (and the keyboard, through xdotool):
   - searches by author through the search box, "作者" and "查找": the list
     changes, and the line beside it says how many poems were found, also as
     an event a screen reader hears, after each search;
+  - Ctrl+= (no Shift) enlarges the pane's text, Ctrl+0 sizes it back;
   - opens the pane's menu with the Menu key: it opens at the caret, not at the
     mouse;
   - presses "关于Vennali": the About dialog opens; "返回" closes it.
@@ -225,6 +226,17 @@ def run(program, run_dir):
         pane.queryComponent().grabFocus()
         wait_for(lambda: pane.getState().contains(pyatspi.STATE_FOCUSED), "the pane focused")
         text = pane.queryText()
+
+        # Ctrl+= as the keyboard sends it (no Shift), then Ctrl+0.
+        def glyph_height():
+            return text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)[3]
+        designed = glyph_height()
+        xdotool("key", "ctrl+equal")
+        wait_for(lambda: glyph_height() > designed, "Ctrl+= to enlarge the pane's text")
+        check(True, "Ctrl+= enlarges the pane's text")
+        xdotool("key", "ctrl+0")
+        wait_for(lambda: glyph_height() == designed, "Ctrl+0 to give the designed size back")
+        check(True, "Ctrl+0 gives the designed size back")
         text.setCaretOffset(min(20, text.characterCount))
         focused.clear()
         caret = text.getCharacterExtents(text.caretOffset, pyatspi.DESKTOP_COORDS)
