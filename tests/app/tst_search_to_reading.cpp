@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,12 +120,17 @@ void SearchToReadingTest::search(const char *field, const QString &typed)
 
 void SearchToReadingTest::run(const QString &command)
 {
-    if (command == u"title"_s) {
-        search("r1", u"水调歌头"_s);
-    } else if (command == u"author"_s) {
-        search("r3", u"苏轼"_s);
-    } else if (command == u"text"_s) {
-        search("r2", u"明月"_s);
+    // The searches: the field's radio button and what is typed.
+    static const QHash<QString, std::pair<const char *, QString>> searches{
+        {u"title"_s, {"r1", u"水调歌头"_s}},
+        {u"author"_s, {"r3", u"苏轼"_s}},
+        {u"text"_s, {"r2", u"明月"_s}},
+        {u"nothing"_s, {"r1", u"电脑手机"_s}},
+        {u"nothing, blanks around"_s, {"r3", u"  电脑 "_s}},
+        {u"pinyin text"_s, {"r2", u" mingyue "_s}},
+    };
+    if (const auto found = searches.constFind(command); found != searches.cend()) {
+        search(found->first, found->second);
     } else if (command == u"tune menu"_s) {
         ui().N1->trigger();
     } else if (command == u"more tunes"_s) {
@@ -135,12 +141,6 @@ void SearchToReadingTest::run(const QString &command)
         panel->filterField()->setText(u"南歌子"_s);
         QTest::keyClick(panel->filterField(), Qt::Key_Return);
         QTRY_VERIFY(!panel->isVisible());
-    } else if (command == u"nothing"_s) {
-        search("r1", u"电脑手机"_s);
-    } else if (command == u"nothing, blanks around"_s) {
-        search("r3", u"  电脑 "_s);
-    } else if (command == u"pinyin text"_s) {
-        search("r2", u" mingyue "_s);
     } else if (command == u"refresh all"_s) {
         QTest::mouseClick(ui().Button3, Qt::LeftButton);
     } else if (command == u"browse all"_s) {
