@@ -1,5 +1,7 @@
 #include "app/keyboard_access.h"
 
+#include "base/clickable_label.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 
 namespace keyboard {
 
@@ -122,6 +125,24 @@ void focusWithKeys(QLineEdit &box, QWidget &window, const QList<QKeySequence> &k
         box.setFocus(Qt::ShortcutFocusReason);
         box.selectAll();
     });
+}
+
+void altKey(QWidget &control, QWidget &window, Qt::Key letter)
+{
+    const QKeySequence key(Qt::ALT | letter);
+    auto *shortcut = new QShortcut(key, &window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &control, [&control] {
+        control.setFocus(Qt::ShortcutFocusReason);
+        if (auto *button = qobject_cast<QAbstractButton *>(&control)) {
+            button->setProperty(kClickedByKeyboard, true);
+            button->click();
+        } else if (auto *label = qobject_cast<ClickableLabel *>(&control))
+            label->click();
+    });
+    const QString keyName = key.toString(QKeySequence::NativeText);
+    control.setToolTip(control.toolTip().isEmpty() ? keyName
+                                                   : QStringLiteral("%1（%2）").arg(control.toolTip(), keyName));
 }
 
 void downMovesFocusTo(QLineEdit &box, QWidget &next)

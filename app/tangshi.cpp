@@ -161,6 +161,13 @@ void Tftangshi::connectControls()
     // From anywhere back to the search box, and from it down into the results.
     keyboard::focusWithKeys(*ui->eso, *this, {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
     keyboard::downMovesFocusTo(*ui->eso, *ui->DBGridEh1);
+    const std::pair<QWidget *, Qt::Key> altKeys[] = {
+        {ui->r1, Qt::Key_T},        {ui->r3, Qt::Key_A},          {ui->r2, Qt::Key_C},
+        {ui->Button1, Qt::Key_F},   {ui->Button3, Qt::Key_R},     {ui->Button2, Qt::Key_B},
+        {ui->DBGridEh1, Qt::Key_L}, {ui->StaticText1, Qt::Key_S}, {ui->StaticText2, Qt::Key_P},
+    };
+    for (const auto &[control, letter] : altKeys)
+        keyboard::altKey(*control, *this, letter);
     // The pane's menu from the keyboard: the Menu key (Qt turns it into a
     // context-menu request at the caret) or Shift+F10.
     keyboard::contextMenuWithShiftF10(*ui->rc);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -79,6 +80,8 @@ private slots:
     void ctrlFAndF3GoToTheSearchBox_data();
     void ctrlFAndF3GoToTheSearchBox();
     void enterSearchesAndDownGoesToTheResults();
+    void altKeysReachEveryControl_data();
+    void altKeysReachEveryControl();
 
 private:
     Tftangshi &window() { return m_fixture.window(); }
@@ -356,6 +359,71 @@ void SearchToReadingTest::enterSearchesAndDownGoesToTheResults()
     ui().Button1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ui().Button1, Qt::Key_Tab);
     QVERIFY(ui().DBGridEh1->hasFocus());
+}
+
+void SearchToReadingTest::altKeysReachEveryControl_data()
+{
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Alt+T 标题") << int(Qt::Key_T) << u"r1"_s << u"checked"_s;
+    QTest::newRow("Alt+A 作者") << int(Qt::Key_A) << u"r3"_s << u"checked"_s;
+    QTest::newRow("Alt+C 内容") << int(Qt::Key_C) << u"r2"_s << u"checked"_s;
+    QTest::newRow("Alt+F 查找") << int(Qt::Key_F) << u"Button1"_s << u"searched"_s;
+    QTest::newRow("Alt+R 刷新全部") << int(Qt::Key_R) << u"Button3"_s << u"all listed"_s;
+    QTest::newRow("Alt+B 按词牌浏览") << int(Qt::Key_B) << u"Button2"_s << u"tune menu under the button"_s;
+    QTest::newRow("Alt+L the list") << int(Qt::Key_L) << u"DBGridEh1"_s << u"focused"_s;
+    QTest::newRow("Alt+S 全文朗读") << int(Qt::Key_S) << u"StaticText1"_s << u"read aloud"_s;
+    QTest::newRow("Alt+P 暂停朗读") << int(Qt::Key_P) << u"StaticText2"_s << u"stopped"_s;
+}
+
+void SearchToReadingTest::altKeysReachEveryControl()
+{
+    QFETCH(int, letter);
+    QFETCH(QString, control);
+    QFETCH(QString, outcome);
+    showActive();
+    // A list of one poem, its text in the pane, and a text to search for.
+    search("r1", u"其89"_s);
+    ui().eso->setText(u"辛弃疾"_s);
+    ui().r3->setChecked(true);
+    QWidget *target = window().findChild<QWidget *>(control);
+    QVERIFY(target);
+    const QString key = QKeySequence(Qt::ALT | Qt::Key(letter)).toString(QKeySequence::NativeText);
+    // The key is told where the reader looks for it.
+    QVERIFY2(target->toolTip().contains(key), qPrintable(target->toolTip()));
+    if (outcome == u"checked"_s)
+        ui().r1->setChecked(true);
+    // Something to stop.
+    qsizetype callsBefore = 0;
+    if (outcome == u"stopped"_s) {
+        ui().N20->trigger();
+        QTRY_VERIFY(m_fixture.speech().callsMade().contains(u"speak "_s + ui().rc->toPlainText()));
+        callsBefore = m_fixture.speech().callsMade().size();
+    }
+
+    QTest::keyClick(&window(), Qt::Key(letter), Qt::AltModifier);
+    if (outcome == u"checked"_s) {
+        QVERIFY(qobject_cast<QRadioButton *>(target)->isChecked());
+        QVERIFY(target->hasFocus());
+    } else if (outcome == u"searched"_s) {
+        QCOMPARE(window().listQuery().rowCount(), 45);
+        QCOMPARE(window().HighlightTerm, u"辛弃疾"_s);
+    } else if (outcome == u"all listed"_s) {
+        QCOMPARE(window().listQuery().rowCount(), kPoemCount);
+    } else if (outcome == u"tune menu under the button"_s) {
+        QTRY_VERIFY(window().tuneMenu()->isVisible());
+        QCOMPARE(window().tuneMenu()->pos(), ui().Button2->mapToGlobal(QPoint(0, ui().Button2->height())));
+        window().tuneMenu()->hide();
+    } else if (outcome == u"focused"_s) {
+        QVERIFY(target->hasFocus());
+    } else if (outcome == u"read aloud"_s) {
+        QTRY_VERIFY(m_fixture.speech().callsMade().contains(u"speak "_s + ui().rc->toPlainText()));
+    } else if (outcome == u"stopped"_s) {
+        QTRY_COMPARE(m_fixture.speech().callsMade().mid(callsBefore), QStringList{u"purge"_s});
+    } else {
+        QFAIL(qPrintable(u"no such outcome: "_s + outcome));
+    }
 }
 
 VENNALI_TEST_MAIN(SearchToReadingTest)
