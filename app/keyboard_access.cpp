@@ -1,9 +1,15 @@
 #include "app/keyboard_access.h"
 
+#include "base/clickable_label.h"
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QShortcut>
 
 namespace keyboard {
 
@@ -67,6 +73,30 @@ public:
     }
 };
 
+class DownMovesFocus : public QObject
+{
+public:
+    DownMovesFocus(QWidget &next, QObject *parent)
+        : QObject(parent)
+        , m_next(&next)
+    {
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_next)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Down || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        m_next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_next;
+};
+
 } // namespace
 
 void pressWithEnter(QAbstractButton &button)
@@ -82,6 +112,42 @@ bool clickedByKeyboard(const QAbstractButton &button)
 void contextMenuWithShiftF10(QWidget &widget)
 {
     widget.installEventFilter(new ShiftF10OpensMenu(&widget));
+}
+
+void focusWithKeys(QLineEdit &box, QWidget &window, const QList<QKeySequence> &keys)
+{
+    auto *action = new QAction(QStringLiteral("转到检索框"), &window);
+    action->setObjectName(QStringLiteral("FocusSearch"));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &box, [&box] {
+        box.setFocus(Qt::ShortcutFocusReason);
+        box.selectAll();
+    });
+}
+
+void altKey(QWidget &control, QWidget &window, Qt::Key letter)
+{
+    const QKeySequence key(Qt::ALT | letter);
+    auto *shortcut = new QShortcut(key, &window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &control, [&control] {
+        control.setFocus(Qt::ShortcutFocusReason);
+        if (auto *button = qobject_cast<QAbstractButton *>(&control)) {
+            button->setProperty(kClickedByKeyboard, true);
+            button->click();
+        } else if (auto *label = qobject_cast<ClickableLabel *>(&control))
+            label->click();
+    });
+    const QString keyName = key.toString(QKeySequence::NativeText);
+    control.setToolTip(control.toolTip().isEmpty() ? keyName
+                                                   : QStringLiteral("%1（%2）").arg(control.toolTip(), keyName));
+}
+
+void downMovesFocusTo(QLineEdit &box, QWidget &next)
+{
+    box.installEventFilter(new DownMovesFocus(next, &box));
 }
 
 } // namespace keyboard

@@ -59,6 +59,7 @@ ResultList::ResultList(QWidget *parent)
 
 void ResultList::keyPressEvent(QKeyEvent *event)
 {
+    const int rowBefore = currentIndex().row();
     // Whole rows are chosen here, so Home and End go to the first and last
     // row, not to the first and last cell of the row.
     if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && !(event->modifiers() & Qt::ControlModifier)) {
@@ -69,7 +70,9 @@ void ResultList::keyPressEvent(QKeyEvent *event)
     } else {
         QTableView::keyPressEvent(event);
     }
-    if (movesToAnotherRow(event->key()) && currentIndex().isValid())
+    // Typing the start of a title moves the row too: any row the keyboard
+    // reaches is the reader's choice.
+    if (currentIndex().isValid() && (movesToAnotherRow(event->key()) || currentIndex().row() != rowBefore))
         emit rowChosen(currentIndex());
 }
 

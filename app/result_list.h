@@ -29,9 +29,10 @@ public:
     explicit ResultList(QWidget *parent = nullptr);
 
 signals:
-    // A click (the row under the release) or a moving key pressed while the
-    // list has focus: Up, Down, PageUp, PageDown, Home, End. `row` is then the
-    // current row.
+    // A click (the row under the release) or a key pressed while the list
+    // has focus that moves the row or is a moving key (Up, Down, PageUp,
+    // PageDown, Home, End), typing the start of a title included. `row` is
+    // then the current row.
     void rowChosen(const QModelIndex &row);
 
 protected:

@@ -2,6 +2,7 @@
 #include "ui_tangshi.h"
 
 #include "base/accessibility.h"
+#include "base/gbk_text.h"
 #include "app/instructions_file.h"
 #include "app/keyboard_access.h"
 #include "app/tune_panel.h"
@@ -9,6 +10,7 @@
 #include "base/web_endpoints.h"
 #include "collection/collection_file.h"
 #include "collection/quick_search.h"
+#include "collection/result_line.h"
 #include "about/Unit3.h"
 #include "promo/open_link.h"
 #include "promo/zhua.h"
@@ -18,6 +20,7 @@
 #include "reader/speech_module.h"
 #include "reader/term_highlighter.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -27,12 +30,15 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QWindow>
 
 namespace {
 
 constexpr int kTitleColumnWidth = 155;
 constexpr int kAuthorColumnWidth = 55;
+const QString kCannotReadAloud = QStringLiteral("无法朗读：");
+const QString kSpeaking = QStringLiteral("正在朗读…");
 
 } // namespace
 
@@ -73,6 +79,10 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
 
     connectControls();
     FormCreate();
+    setResultLine(collection::resultLine(q1.rowCount(), {}));
+    // A first-time reader types first: the search box has the focus when
+    // the window opens.
+    ui->eso->setFocus(Qt::OtherFocusReason);
 }
 
 Tftangshi::~Tftangshi() = default;
@@ -138,15 +148,26 @@ void Tftangshi::connectControls()
     connect(ui->N23, &QAction::triggered, this, guarded(this, &Tftangshi::N23Click));
     // Speech failures arrive from its thread; they go to the general error box.
     connect(&spvoice1, &reader::BackgroundReadAloud::failed, this,
-            [](const QString &message) { VennaliApplication::showError(message); });
+            [](const QString &message) { VennaliApplication::showError(kCannotReadAloud + message); });
+    connect(&spvoice1, &reader::BackgroundReadAloud::speakingChanged, this, &Tftangshi::showSpeaking);
 
     // Only a choice of row shows a poem: a click, or a key that moves the
-    // row. Focus arriving by Tab or a new list moves the current row too, and
-    // must not replace what the pane shows.
+    // row. Focus arriving by Tab moves the current row too, and must not
+    // replace what the pane shows; a new list shows its first poem itself.
     connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
     for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3})
         keyboard::pressWithEnter(*button);
+    // From anywhere back to the search box, and from it down into the results.
+    keyboard::focusWithKeys(*ui->eso, *this, {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
+    keyboard::downMovesFocusTo(*ui->eso, *ui->DBGridEh1);
+    const std::pair<QWidget *, Qt::Key> altKeys[] = {
+        {ui->r1, Qt::Key_T},        {ui->r3, Qt::Key_A},          {ui->r2, Qt::Key_C},
+        {ui->Button1, Qt::Key_F},   {ui->Button3, Qt::Key_R},     {ui->Button2, Qt::Key_B},
+        {ui->DBGridEh1, Qt::Key_L}, {ui->StaticText1, Qt::Key_S}, {ui->StaticText2, Qt::Key_P},
+    };
+    for (const auto &[control, letter] : altKeys)
+        keyboard::altKey(*control, *this, letter);
     // The pane's menu from the keyboard: the Menu key (Qt turns it into a
     // context-menu request at the caret) or Shift+F10.
     keyboard::contextMenuWithShiftF10(*ui->rc);
@@ -231,6 +252,7 @@ void Tftangshi::FormActivate()
     // the instructions.
     ui->rc->clear();
     ui->rc->setCurrentCharFormat(QTextCharFormat());
+    m_shownPoemId.clear();
     if (const std::optional<QString> text = instructions::load())
         ui->rc->setPlainText(*text);
     ui->EmbeddedWB1->navigate(QUrl(web::mainStatsUrl()));
@@ -249,6 +271,9 @@ void Tftangshi::showxx(const collection::PoemStatement &statement)
 {
     q1.open(*c1, statement);
     applyColumnLayout();
+    // A new list starts at its first row; the view would otherwise keep the
+    // old list's scroll position and hide the best hits above it.
+    ui->DBGridEh1->scrollToTop();
 }
 
 void Tftangshi::RearchAndReplace(const QString &find, const QString &replace)
@@ -263,11 +288,16 @@ void Tftangshi::DBGridEh1CellClick(const QModelIndex &)
 
 void Tftangshi::showPoemOfCurrentRow()
 {
-    const QString id = q1.idAt(ui->DBGridEh1->currentIndex().row());
+    showPoem(q1.idAt(ui->DBGridEh1->currentIndex().row()));
+}
+
+void Tftangshi::showPoem(const QString &id)
+{
     if (id.isEmpty())
         return;
     if (!q2.open(*c1, collection::poemByIdStatement(id)))
         return;
+    m_shownPoemId = id;
     const QString text = reader::composePoemText(q2.field("title"), q2.field("zz"), q2.field("nr"));
     // Plain text in the pane's default format: the last poem's red is gone.
     ui->rc->clear();
@@ -306,7 +336,7 @@ void Tftangshi::Button1Click()
     MoreHighlightTerms = search.moreTerms;
     HighlightReading = search.reading;
     HighlightReadingInAuthor = field == collection::SearchField::Author;
-    showxx(*search.statement);
+    listResults(*search.statement, text::trimControls(ui->eso->text()), field == collection::SearchField::Text);
 }
 
 void Tftangshi::Button2Click()
@@ -323,7 +353,7 @@ void Tftangshi::Button3Click()
 {
     HighlightTerm.clear();
     clearMoreHighlights();
-    showxx(collection::allPoemsStatement());
+    listResults(collection::allPoemsStatement(), {});
 }
 
 void Tftangshi::N16Click()
@@ -350,7 +380,50 @@ void Tftangshi::showTune(const QString &tune)
 {
     HighlightTerm = tune;
     clearMoreHighlights();
-    showxx(collection::tuneStatement(tune));
+    listResults(collection::tuneStatement(tune), tune);
+}
+
+void Tftangshi::listResults(const collection::PoemStatement &statement, const QString &term, bool textSearch)
+{
+    showxx(statement);
+    const int found = q1.rowCount();
+    setResultLine(collection::resultLine(found, term, textSearch));
+    // The pane follows the new list, so it never shows a poem coloured for
+    // an earlier search: the first poem found, coloured with the new term;
+    // with nothing found, the poem that was there without the old colours.
+    if (found > 0) {
+        ui->DBGridEh1->setCurrentIndex(q1.index(0, 1));
+        showPoemOfCurrentRow();
+    } else {
+        showPoem(m_shownPoemId);
+    }
+}
+
+void Tftangshi::setResultLine(const QString &line)
+{
+    m_resultLine = line;
+    showStatusLine();
+}
+
+void Tftangshi::showSpeaking(bool speaking)
+{
+    m_speaking = speaking;
+    ui->StaticText1->setProperty("speaking", speaking);
+    // The skin draws the control by this property: read it again.
+    ui->StaticText1->style()->unpolish(ui->StaticText1);
+    ui->StaticText1->style()->polish(ui->StaticText1);
+    ui->StaticText1->setAccessibleDescription(speaking ? kSpeaking : QString());
+    showStatusLine();
+}
+
+void Tftangshi::showStatusLine()
+{
+    // While the pane is read the line says so; then what the list holds.
+    ui->Label4->setText(m_speaking ? kSpeaking : m_resultLine);
+    // Said to a screen reader every time, also when a new list gives the same
+    // line, which QLabel would not announce again.
+    QAccessibleEvent changed(ui->Label4, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Tftangshi::Label6Click()

@@ -111,7 +111,15 @@ private:
     void prepareFirstPaint();
     void connectControls();
     void showTune(const QString &tune);
+    // showxx, then what a reader sees of the new list: its first poem in the
+    // pane and a line that says what was found (`term`: what was looked for,
+    // in the poems' text when `textSearch`).
+    void listResults(const collection::PoemStatement &statement, const QString &term, bool textSearch = false);
+    void setResultLine(const QString &line);
+    void showSpeaking(bool speaking);
+    void showStatusLine();
     void showPoemOfCurrentRow();
+    void showPoem(const QString &id);
     void clearMoreHighlights();
     void onFocusWindowChanged(QWindow *focusWindow);
     void activateFromProgramWindow();
@@ -132,6 +140,11 @@ private:
     QPointer<TForm3> Form3;
     QPointer<Tfz> fz;
 
+    // The id of the poem in the pane; empty when it shows none.
+    QString m_shownPoemId;
+    // What the status line says of the list, and whether the pane is being read.
+    QString m_resultLine;
+    bool m_speaking = false;
     QList<QPointer<QWidget>> m_programWindows;
     QPointer<QWindow> m_lastFocusWindow;
     bool m_everActivated = false;

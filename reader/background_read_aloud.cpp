@@ -78,6 +78,7 @@ public:
     {
     }
 
+    void setListener(SpeechListener *listener) override { m_engine->setListener(listener); }
     QList<VoiceEntry> voices() override { return m_engine->voices(); }
     void useVoice(qsizetype index) override { m_engine->useVoice(index); }
     void setRate(int rate) override { m_engine->setRate(rate); }
@@ -129,7 +130,7 @@ void keepUntilExit(std::unique_ptr<QThread> thread)
 } // namespace
 
 // Owns the reading, and with it the engine; lives on the worker thread.
-class ReadAloudWorker : public QObject
+class ReadAloudWorker : public QObject, private SpeechListener
 {
     Q_OBJECT
 public:
@@ -137,6 +138,7 @@ public:
         : m_queue(std::move(queue))
         , m_reading(newestRequestSpeaks(std::move(factory), m_queue))
     {
+        m_reading.setListener(this);
     }
 
     void runNext()
@@ -144,6 +146,7 @@ public:
         const std::optional<ReadAloudRequest> request = m_queue->take();
         if (!request)
             return;
+        m_failureSaid = false;
         QString failure;
         try {
             if (request->kind == ReadAloudRequest::Kind::Read)
@@ -160,13 +163,50 @@ public:
         }
         m_queue->voiceChosen.store(m_reading.voiceChosen());
         if (!failure.isEmpty())
-            emit failed(failure);
+            sayFailure(failure);
+        // A stop silences even a service that does not tell it ended.
+        else if (request->kind == ReadAloudRequest::Kind::Stop)
+            emit speakingChanged(false);
     }
 
 signals:
     void failed(const QString &message);
+    void speakingChanged(bool speaking);
 
 private:
+    // What the service tells comes here on the worker thread, after the
+    // request that caused it has returned: a service that reports a refused
+    // request both ways is reported once.
+    void speakingStarted() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit speakingChanged(true); }, Qt::QueuedConnection);
+    }
+    void speakingEnded() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit speakingChanged(false); }, Qt::QueuedConnection);
+    }
+    void speakingFailed(const QString &message) override
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                if (!m_failureSaid)
+                    sayFailure(message.isEmpty() ? kUnknownFailure : message);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Once for each request: what speaks no more is not speaking.
+    void sayFailure(const QString &message)
+    {
+        m_failureSaid = true;
+        emit speakingChanged(false);
+        emit failed(message);
+    }
+
+    bool m_failureSaid = false;
     std::shared_ptr<ReadAloudQueue> m_queue;
     ReadAloud m_reading;
 };
@@ -180,6 +220,8 @@ BackgroundReadAloud::BackgroundReadAloud(SpeechEngineFactory factory, QObject *p
     auto worker = std::make_unique<ReadAloudWorker>(std::move(factory), m_queue);
     worker->moveToThread(m_thread.get());
     connect(worker.get(), &ReadAloudWorker::failed, this, &BackgroundReadAloud::failed, Qt::QueuedConnection);
+    connect(worker.get(), &ReadAloudWorker::speakingChanged, this, &BackgroundReadAloud::speakingChanged,
+            Qt::QueuedConnection);
     // The engine belongs to the worker thread, so it is destroyed there too:
     // deferred deletions run as the thread finishes.
     connect(m_thread.get(), &QThread::finished, worker.get(), &QObject::deleteLater);

@@ -42,9 +42,12 @@ public:
     static constexpr std::chrono::milliseconds kShutdownWait{2000};
 
 signals:
-    // The service cannot be started, or refused to set the rate, stop or
-    // speak. Delivered on the thread that owns this object.
+    // The service cannot be started, refused to set the rate, stop or speak,
+    // or failed by itself while it spoke; once for each request. Delivered
+    // on the thread that owns this object, as is:
     void failed(const QString &message);
+    // The service began or ended speaking, as far as it tells.
+    void speakingChanged(bool speaking);
 
 private:
     // Shared with the worker, which may outlive this object.

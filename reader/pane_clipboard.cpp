@@ -28,7 +28,8 @@ QString selectedPlainText(const QTextEdit &pane)
 
 void copySelection(const QTextEdit &pane)
 {
-    putOnClipboard(selectedPlainText(pane));
+    if (pane.textCursor().hasSelection())
+        putOnClipboard(selectedPlainText(pane));
 }
 
 void copyAllText(const QTextEdit &pane)

@@ -11,8 +11,9 @@ namespace reader {
 // nothing is selected.
 QString selectedPlainText(const QTextEdit &pane);
 
-// Both put plain text (no colours) on the clipboard, replacing what was there;
-// with nothing selected copySelection puts an empty text there.
+// Both put plain text (no colours) on the clipboard, replacing what was there.
+// With nothing selected copySelection leaves the clipboard alone: an empty
+// text would only throw away what the user copied elsewhere.
 void copySelection(const QTextEdit &pane);
 void copyAllText(const QTextEdit &pane);
 

@@ -39,6 +39,7 @@ SpeechEngine &ReadAloud::engine()
         m_engine = m_factory();
         if (!m_engine)
             throw SpeechError(QStringLiteral("the text-to-speech service could not be started"));
+        m_engine->setListener(m_listener);
     }
     return *m_engine;
 }

@@ -31,6 +31,9 @@ public:
     // Whether the voice choice has run to its end in this run.
     bool voiceChosen() const { return m_voiceChosen; }
 
+    // Handed to the engine when it is made; must outlive this object.
+    void setListener(SpeechListener *listener) { m_listener = listener; }
+
     // The speaking rate, on the engine's −10…10 scale.
     static constexpr int kRate = -3;
 
@@ -40,6 +43,7 @@ private:
 
     SpeechEngineFactory m_factory;
     std::unique_ptr<SpeechEngine> m_engine;
+    SpeechListener *m_listener = nullptr;
     bool m_voiceChosen = false;
 };
 

@@ -22,11 +22,28 @@ public:
     }
 };
 
+// How speaking goes once speak() has returned, as the service tells it. An
+// engine calls these on whatever thread its service reports on.
+class SpeechListener
+{
+public:
+    virtual ~SpeechListener() = default;
+    virtual void speakingStarted() = 0;
+    virtual void speakingEnded() = 0;
+    // The service failed by itself after a request had returned: it could
+    // not open the audio output, say.
+    virtual void speakingFailed(const QString &message) = 0;
+};
+
 // Every call may throw SpeechError.
 class SpeechEngine
 {
 public:
     virtual ~SpeechEngine() = default;
+
+    // Where the engine tells how speaking goes (nullptr: nowhere). An engine
+    // whose service tells nothing keeps quiet.
+    virtual void setListener(SpeechListener *listener) { (void)listener; }
 
     // All installed voices, of every language.
     virtual QList<VoiceEntry> voices() = 0;

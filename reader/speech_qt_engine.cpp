@@ -36,6 +36,28 @@ QtSpeechEngine::QtSpeechEngine(const QString &engineName)
 
 QtSpeechEngine::~QtSpeechEngine() = default;
 
+void QtSpeechEngine::setListener(SpeechListener *listener)
+{
+    QObject::disconnect(m_watching);
+    if (!listener)
+        return;
+    m_watching = QObject::connect(m_speech.get(), &QTextToSpeech::stateChanged, m_speech.get(),
+                                  [this, listener](QTextToSpeech::State state) {
+                                      switch (state) {
+                                      case QTextToSpeech::Speaking:
+                                          listener->speakingStarted();
+                                          break;
+                                      case QTextToSpeech::Ready:
+                                      case QTextToSpeech::Paused:
+                                          listener->speakingEnded();
+                                          break;
+                                      case QTextToSpeech::Error:
+                                          listener->speakingFailed(QStringLiteral("cannot speak: %1").arg(errorText()));
+                                          break;
+                                      }
+                                  });
+}
+
 QList<VoiceEntry> QtSpeechEngine::voices()
 {
     // Qt lists the voices of one locale at a time, and switching the locale
@@ -98,10 +120,13 @@ void QtSpeechEngine::throwOnError(const QString &doing) const
 {
     if (m_speech->state() != QTextToSpeech::Error)
         return;
-    QString reason = m_speech->errorString();
-    if (reason.isEmpty())
-        reason = QStringLiteral("the engine reports an error");
-    throw SpeechError(QStringLiteral("cannot %1: %2").arg(doing, reason));
+    throw SpeechError(QStringLiteral("cannot %1: %2").arg(doing, errorText()));
+}
+
+QString QtSpeechEngine::errorText() const
+{
+    const QString reason = m_speech->errorString();
+    return reason.isEmpty() ? QStringLiteral("the engine reports an error") : reason;
 }
 
 SpeechEngineFactory qtSpeechEngineFactory()

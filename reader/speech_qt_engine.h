@@ -5,6 +5,7 @@
 #include "reader/speech_engine.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QVoice>
 
@@ -26,6 +27,7 @@ public:
     QtSpeechEngine(const QtSpeechEngine &) = delete;
     QtSpeechEngine &operator=(const QtSpeechEngine &) = delete;
 
+    void setListener(SpeechListener *listener) override;
     QList<VoiceEntry> voices() override;
     void useVoice(qsizetype index) override;
     void setRate(int rate) override;
@@ -37,9 +39,11 @@ public:
 
 private:
     void throwOnError(const QString &doing) const;
+    QString errorText() const;
 
     std::unique_ptr<QTextToSpeech> m_speech;
     QList<QVoice> m_voices;
+    QMetaObject::Connection m_watching;
 };
 
 // Makes a QtSpeechEngine on the platform's default Qt speech engine.

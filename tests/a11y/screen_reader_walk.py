@@ -9,7 +9,9 @@ python3-pyatspi (and the keyboard, through xdotool):
     the status bar;
   - presses "全文朗读" and "暂停朗读": no error box;
   - searches by author through the search box, "作者" and "查找": the list
-    changes;
+    changes, and the line beside it says how many poems were found, also as
+    an event a screen reader hears, after each search;
+  - Ctrl+= (no Shift) enlarges the pane's text, Ctrl+0 sizes it back;
   - opens the pane's menu with the Menu key: it opens at the caret, not at the
     mouse;
   - presses "关于Vennali": the About dialog opens; "返回" closes it.
@@ -49,6 +51,17 @@ focused = []
 def on_focus(event):
     if event.detail1:
         focused.append(event.source)
+
+
+# The names objects were given while the program ran, as the bus announced them.
+renamed = []
+
+
+def on_name_change(event):
+    try:
+        renamed.append(event.source.name)
+    except Exception:  # the object may be gone already
+        pass
 
 
 def pump():
@@ -156,6 +169,7 @@ def xdotool(*arguments):
 
 def run(program, run_dir):
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
     process = subprocess.Popen([program], cwd=run_dir)
     try:
         app = wait_for(lambda: program_application(process.pid), "the program on the accessibility bus")
@@ -191,6 +205,16 @@ def run(program, run_dir):
         rows_after = wait_for(lambda: table.queryTable().nRows != rows_before and table.queryTable().nRows,
                               "the list to change")
         check(0 < rows_after < rows_before, "the search by author lists %d of %d poems" % (rows_after, rows_before))
+        said = "共 %d 首" % rows_after
+        wait_for(lambda: find(frame, pyatspi.ROLE_LABEL, said), "a line that says " + said)
+        check(True, "the line beside the list says " + said)
+        wait_for(lambda: said in renamed, "the bus to announce " + said)
+        check(True, "a screen reader hears " + said)
+        # The same search again gives the same line, which is said again.
+        del renamed[:]
+        press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "查找"))
+        wait_for(lambda: said in renamed, "the bus to announce " + said + " again")
+        check(True, "a screen reader hears it again after the same search")
 
         # The Menu key on the pane, the mouse far away in a corner. There is
         # no window manager: the keyboard is given to the window directly.
@@ -202,6 +226,17 @@ def run(program, run_dir):
         pane.queryComponent().grabFocus()
         wait_for(lambda: pane.getState().contains(pyatspi.STATE_FOCUSED), "the pane focused")
         text = pane.queryText()
+
+        # Ctrl+= as the keyboard sends it (no Shift), then Ctrl+0.
+        def glyph_height():
+            return text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)[3]
+        designed = glyph_height()
+        xdotool("key", "ctrl+equal")
+        wait_for(lambda: glyph_height() > designed, "Ctrl+= to enlarge the pane's text")
+        check(True, "Ctrl+= enlarges the pane's text")
+        xdotool("key", "ctrl+0")
+        wait_for(lambda: glyph_height() == designed, "Ctrl+0 to give the designed size back")
+        check(True, "Ctrl+0 gives the designed size back")
         text.setCaretOffset(min(20, text.characterCount))
         focused.clear()
         caret = text.getCharacterExtents(text.caretOffset, pyatspi.DESKTOP_COORDS)

@@ -2,6 +2,7 @@
 // titles and authors, with what was found coloured red, over a small
 // collection that also holds a traditional character of its own (後).
 #include "main_window_fixture.h"
+#include "pane_colours.h"
 
 #include "app/tangshi.h"
 #include "app/tune_panel.h"
@@ -19,7 +20,6 @@
 #include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -44,27 +44,7 @@ const std::vector<fixture::Poem> &poems()
 }
 
 using support::idsOf;
-
-// The texts of the pane shown in red, in order.
-QStringList redTexts(const QTextDocument &document)
-{
-    QStringList texts;
-    int lastEnd = -1;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().foreground().style() == Qt::NoBrush
-                || fragment.charFormat().foreground().color() != QColor(255, 0, 0))
-                continue;
-            if (fragment.position() == lastEnd)
-                texts.last() += fragment.text();
-            else
-                texts << fragment.text();
-            lastEnd = fragment.position() + fragment.length();
-        }
-    }
-    return texts;
-}
+using support::redTexts;
 
 } // namespace
 

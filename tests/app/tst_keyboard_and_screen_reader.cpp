@@ -159,8 +159,10 @@ void KeyboardAndScreenReaderTest::pressActionsDoWhatAClickDoes()
 
 void KeyboardAndScreenReaderTest::tabReachesEveryCommandInReadingOrder()
 {
-    // From the search box on, Tab goes through each command once, in the
-    // order they are read, and back to the start.
+    // From the search box on, Tab goes through each command once and back to
+    // the start: the results come right after the search button, then the
+    // reading commands, the tune buttons, the status bar and the search
+    // field's choice, which Shift+Tab from the box reaches at once.
     const auto &ui = m_fixture.ui();
     ui.eso->setFocus(Qt::TabFocusReason);
     QStringList reached;
@@ -169,8 +171,8 @@ void KeyboardAndScreenReaderTest::tabReachesEveryCommandInReadingOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // In the list Tab goes from the title to the author, then out.
-    QCOMPARE(reached, (QStringList{"eso", "Button1", "Button3", "Button2", "DBGridEh1", "DBGridEh1", "StaticText1",
-                                   "StaticText2", "rc", "Label15", "Label5", "Label6", "r1"}));
+    QCOMPARE(reached, (QStringList{"eso", "Button1", "DBGridEh1", "DBGridEh1", "StaticText1", "StaticText2", "rc",
+                                   "Button3", "Button2", "Label15", "Label5", "Label6", "r1"}));
 }
 
 void KeyboardAndScreenReaderTest::enterAndSpacePressTheFocusedCommand_data()

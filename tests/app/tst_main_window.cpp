@@ -560,23 +560,27 @@ void MainWindowTest::focusOrANewCurrentRowShowsNothing()
     showActive();
     const QString instructions = ui.rc->toPlainText();
     // Tab into the list: Qt makes the first row current.
-    ui.Button2->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(ui.Button2, Qt::Key_Tab);
+    ui.Button1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(ui.Button1, Qt::Key_Tab);
     QVERIFY(ui.DBGridEh1->hasFocus());
     QVERIFY(ui.DBGridEh1->currentIndex().isValid());
     QCOMPARE(ui.rc->toPlainText(), instructions);
 
-    // The poem being read stays while the program moves the current row or
-    // opens a new list.
+    // The poem being read stays while the program moves the current row, or
+    // the focus comes back; a new list shows its own first poem, which then
+    // stays the same way.
     showPoemWithId(4);
     const QString reading = ui.rc->toPlainText();
     ui.DBGridEh1->setCurrentIndex(window().listQuery().index(9, 1));
     QCOMPARE(ui.rc->toPlainText(), reading);
     ui.rc->setFocus(Qt::TabFocusReason);
     ui.DBGridEh1->setFocus(Qt::BacktabFocusReason);
-    ui.N1->trigger();
-    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(1, 1));
     QCOMPARE(ui.rc->toPlainText(), reading);
+    ui.N1->trigger();
+    const QString firstOfTheList = ui.rc->toPlainText();
+    QVERIFY2(firstOfTheList.startsWith(headOf(window().listQuery().idAt(0).toInt())), qPrintable(firstOfTheList));
+    ui.DBGridEh1->setCurrentIndex(window().listQuery().index(1, 1));
+    QCOMPARE(ui.rc->toPlainText(), firstOfTheList);
 }
 
 void MainWindowTest::tabLeavesTheListAfterTheRowsCells()

@@ -5,17 +5,21 @@
 #include "main_window_fixture.h"
 
 #include "about/Unit3.h"
+#include "app/appearance.h"
 #include "app/hidden_web_view.h"
 #include "app/instructions_file.h"
 #include "base/web_endpoints.h"
 #include "reader/speech_module.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -35,6 +39,10 @@ private slots:
     void readAloudFromFrameAndMenu();
     void speechFailureIsShownInTheErrorBox();
     void missingSpeechModuleIsShownInTheErrorBox();
+    void readingIsShownWhileTheServiceSpeaks();
+    void failureToSpeakIsReportedOnce_data();
+    void failureToSpeakIsReportedOnce();
+    void readingCommandsLookAndActAsButtons();
     void copyingWhileReadingDoesNotStopIt();
     void closingAboutResetsThePaneAndRequestsStatisticsAgain();
     void unreadableInstructionsGiveOneBoxPerActivation();
@@ -42,6 +50,9 @@ private slots:
 
 private:
     void showPoem(int row) { m_fixture.showRow(row); }
+    QLabel *statusLine() const;
+    // "speaking" or "idle", as the window shows the reading.
+    QString speakingShown() const;
 
     support::MainWindowFixture m_fixture{support::MainWindowFixture::twoPoems()};
     Tftangshi *m_window = nullptr;
@@ -119,7 +130,7 @@ void MainWindowCommandsTest::speechFailureIsShownInTheErrorBox()
     m_speech->failingCall = QStringLiteral("speak");
     showPoem(0);
     m_fixture.ui().N20->trigger();
-    QTRY_COMPARE(m_fixture.messages().errors(), QStringList{QStringLiteral("speak failed")});
+    QTRY_COMPARE(m_fixture.messages().errors(), QStringList{QStringLiteral("无法朗读：speak failed")});
 }
 
 void MainWindowCommandsTest::missingSpeechModuleIsShownInTheErrorBox()
@@ -137,12 +148,133 @@ void MainWindowCommandsTest::missingSpeechModuleIsShownInTheErrorBox()
     m_fixture.ui().N20->trigger();
     QTRY_COMPARE(m_fixture.messages().errors().size(), 1);
     const QString error = m_fixture.messages().errors().constFirst();
-    QVERIFY2(error.startsWith(QStringLiteral("the speech module cannot be loaded: ")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("无法朗读：the speech module cannot be loaded: ")), qPrintable(error));
     QVERIFY2(error.contains(garbage.fileName()), qPrintable(error));
     // The window goes on: the next request fails the same way, no worse.
     m_fixture.ui().N20->trigger();
     QTRY_COMPARE(m_fixture.messages().errors().size(), 2);
     QCOMPARE(m_fixture.messages().errors().constLast(), error);
+}
+
+QLabel *MainWindowCommandsTest::statusLine() const
+{
+    return support::control<QLabel>(*m_window, "Label4");
+}
+
+QString MainWindowCommandsTest::speakingShown() const
+{
+    const ClickableLabel &read = *m_fixture.ui().StaticText1;
+    const bool control = read.property("speaking").toBool();
+    const bool line = statusLine()->text() == QStringLiteral("正在朗读…");
+    const bool told = !read.accessibleDescription().isEmpty();
+    // The control, the line and what a screen reader is told agree.
+    if (control != line || control != told)
+        return QStringLiteral("control %1, line %2, screen reader %3").arg(control).arg(line).arg(told);
+    return control ? QStringLiteral("speaking") : QStringLiteral("idle");
+}
+
+void MainWindowCommandsTest::readingIsShownWhileTheServiceSpeaks()
+{
+    const auto &ui = m_fixture.ui();
+    {
+        const QMutexLocker lock(&m_speech->mutex);
+        m_speech->tellsSpeaking = true;
+    }
+    // A tune list shows its first poem and says what it holds.
+    ui.N6->trigger();
+    const QString listLine = statusLine()->text();
+    QCOMPARE(listLine, QStringLiteral("共 1 首"));
+    QCOMPARE(speakingShown(), QStringLiteral("idle"));
+
+    ui.StaticText1->clicked();
+    QTRY_COMPARE(speakingShown(), QStringLiteral("speaking"));
+    QVERIFY(m_speech->callsMade().contains(QStringLiteral("speak ") + ui.rc->toPlainText()));
+    // The service ends by itself: the list's line is back.
+    m_speech->endSpeaking();
+    QTRY_COMPARE(speakingShown(), QStringLiteral("idle"));
+    QCOMPARE(statusLine()->text(), listLine);
+
+    // Stopping ends it too.
+    ui.StaticText1->clicked();
+    QTRY_COMPARE(speakingShown(), QStringLiteral("speaking"));
+    ui.StaticText2->clicked();
+    QTRY_COMPARE(speakingShown(), QStringLiteral("idle"));
+    QCOMPARE(m_fixture.messages().errors(), QStringList());
+}
+
+void MainWindowCommandsTest::failureToSpeakIsReportedOnce_data()
+{
+    QTest::addColumn<int>("startFailures");
+    QTest::addColumn<QString>("failingCall");
+    QTest::addColumn<bool>("alsoTellsTheListener");
+    QTest::addColumn<QString>("failsAfterStarting");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("no service") << 1 << QString() << false << QString()
+                                << QStringLiteral("无法朗读：no speech service");
+    QTest::newRow("refused, and said so as the state as well")
+        << 0 << QStringLiteral("speak") << true << QString() << QStringLiteral("无法朗读：speak failed");
+    QTest::newRow("fails after starting") << 0 << QString() << false << QStringLiteral("Opening audio failed")
+                                          << QStringLiteral("无法朗读：Opening audio failed");
+}
+
+void MainWindowCommandsTest::failureToSpeakIsReportedOnce()
+{
+    QFETCH(int, startFailures);
+    QFETCH(QString, failingCall);
+    QFETCH(bool, alsoTellsTheListener);
+    QFETCH(QString, failsAfterStarting);
+    QFETCH(QString, reported);
+    {
+        const QMutexLocker lock(&m_speech->mutex);
+        m_speech->tellsSpeaking = true;
+        m_speech->startFailures = startFailures;
+        m_speech->failingCall = failingCall;
+        m_speech->refusalsTellTheListener = alsoTellsTheListener;
+    }
+    showPoem(0);
+    m_fixture.ui().N20->trigger();
+    if (!failsAfterStarting.isEmpty()) {
+        QTRY_COMPARE(speakingShown(), QStringLiteral("speaking"));
+        m_speech->failWhileSpeaking(failsAfterStarting);
+    }
+    QTRY_COMPARE(m_fixture.messages().errors(), QStringList{reported});
+    QCOMPARE(speakingShown(), QStringLiteral("idle"));
+    // The next request, which succeeds, is worked on after anything the
+    // failure could still post: once the service has it, every report of
+    // the failure has arrived.
+    {
+        const QMutexLocker lock(&m_speech->mutex);
+        m_speech->failingCall.clear();
+    }
+    m_fixture.ui().N20->trigger();
+    QTRY_COMPARE(m_speech->callsMade().count(QStringLiteral("speak ") + m_fixture.ui().rc->toPlainText()),
+                 qsizetype(startFailures == 0 ? 2 : 1));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_fixture.messages().errors(), QStringList{reported});
+}
+
+void MainWindowCommandsTest::readingCommandsLookAndActAsButtons()
+{
+    // In the program's own look, for this test only.
+    const QString plain = qApp->styleSheet();
+    const auto restore = qScopeGuard([&plain] { qApp->setStyleSheet(plain); });
+    applyLook(*qApp);
+    const auto &ui = m_fixture.ui();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    for (ClickableLabel *command : {ui.StaticText1, ui.StaticText2}) {
+        QVERIFY2(!command->toolTip().isEmpty(), qPrintable(command->objectName()));
+        QVERIFY(command->focusPolicy() & Qt::TabFocus);
+        // The skin draws it otherwise under the mouse.
+        QVERIFY(command->testAttribute(Qt::WA_Hover));
+        const QImage away = command->grab().toImage();
+        command->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage under = command->grab().toImage();
+        command->setAttribute(Qt::WA_UnderMouse, false);
+        QVERIFY2(under != away, qPrintable(command->objectName()));
+        // Its whole caption shows inside the frame.
+        QVERIFY(command->contentsRect().width() >= command->fontMetrics().horizontalAdvance(command->text()));
+    }
 }
 
 void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()
@@ -158,9 +290,11 @@ void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()
     QCOMPARE(QGuiApplication::clipboard()->text(), ui.rc->toPlainText());
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
 
+    // With nothing selected, what was copied elsewhere stays on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("从别处复制的"));
     ui.rc->moveCursor(QTextCursor::Start);
     ui.N17->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("从别处复制的"));
 
     QTextCursor cursor = ui.rc->textCursor();
     cursor.setPosition(2);

@@ -333,12 +333,15 @@ void BadInputTest::clicksOnAnEmptyList()
     QCOMPARE(ui.rc->toPlainText(), shown);
     QCOMPARE(m_fixture.messages().warnings(), QStringList());
 
-    // Below the only row of a list of one there is nothing to click either.
+    // Below the only row of a list of one there is nothing to click either:
+    // the pane keeps that row's poem, which the list showed when it came.
     ui.eso->setText(QStringLiteral("长词"));
     ui.Button1->click();
     QCOMPARE(window().listQuery().rowCount(), 1);
+    const QString ofTheList = ui.rc->toPlainText();
+    QVERIFY2(ofTheList.contains(QStringLiteral("长词")), qPrintable(ofTheList));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 2));
-    QCOMPARE(ui.rc->toPlainText(), shown);
+    QCOMPARE(ui.rc->toPlainText(), ofTheList);
 }
 
 void BadInputTest::readingAnEmptyPaneOnlyStopsSpeech()
@@ -376,14 +379,16 @@ void BadInputTest::copyingAnEmptyPanePutsEmptyText()
     window().FormActivate();
     QCOMPARE(ui.rc->toPlainText(), QString());
     QClipboard *clipboard = QGuiApplication::clipboard();
-    for (QAction *copy : {ui.N17, ui.N24}) {
+    // The whole of an empty pane is an empty text; an empty selection is no
+    // reason to throw away what was copied elsewhere.
+    for (const auto &[copy, copied] : {std::pair{ui.N24, QString()}, std::pair{ui.N17, QStringLiteral("earlier")}}) {
         clipboard->setText(QStringLiteral("earlier"));
         try {
             copy->trigger();
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
-        QCOMPARE(clipboard->text(), QString());
+        QCOMPARE(clipboard->text(), copied);
     }
 }
 

@@ -56,7 +56,9 @@ void PaneClipboardTest::copiesTheSelection_data()
     QTest::addColumn<QString>("copied");
 
     const int body = int(kPoem.indexOf(QStringLiteral("明月")));
-    QTest::newRow("nothing selected") << 3 << 3 << QString();
+    QTest::newRow("nothing selected leaves what was copied elsewhere") << 3 << 3 << QStringLiteral("left over");
+    QTest::newRow("nothing selected at the end")
+        << int(kPoem.size()) << int(kPoem.size()) << QStringLiteral("left over");
     QTest::newRow("part of a line") << body << body + 5 << QStringLiteral("明月几时有");
     QTest::newRow("across lines keeps the breaks")
         << body << int(kPoem.indexOf(QStringLiteral("不知"))) + 2 << QStringLiteral("明月几时有？把酒问青天。\n不知");

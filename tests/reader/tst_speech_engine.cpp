@@ -228,9 +228,13 @@ void SpeechEngineTest::readsInTheBackground()
     });
     connect(&reading, &BackgroundReadAloud::failed, &watcher,
             [&failures](const QString &message) { failures << message; });
+    // What the window is told of it.
+    QList<bool> speaking;
+    connect(&reading, &BackgroundReadAloud::speakingChanged, &watcher, [&speaking](bool now) { speaking << now; });
 
     reading.readAloud(longPoem());
     QTRY_VERIFY_WITH_TIMEOUT(states.contains(QTextToSpeech::Speaking), 15000);
+    QTRY_VERIFY(speaking.contains(true));
     QTRY_VERIFY(reading.voiceChosen());
     QTextToSpeech *speech = made;
     QVERIFY(speech);
@@ -249,6 +253,7 @@ void SpeechEngineTest::readsInTheBackground()
 
     reading.stop();
     QTRY_COMPARE_WITH_TIMEOUT(states.last(), QTextToSpeech::Ready, 5000);
+    QTRY_COMPARE(speaking.last(), false);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 

@@ -26,6 +26,9 @@ struct FakeSpeechService
     bool refuseVoice = false;
     // "rate", "purge" or "speak": that call fails.
     QString failingCall;
+    // A failing call also tells the listener, as a service in an error state
+    // may, before it throws.
+    bool refusalsTellTheListener = false;
     // The next this many engines fail to start.
     int startFailures = 0;
 
@@ -35,6 +38,24 @@ struct FakeSpeechService
     QStringList calls;
     // Every thread that made, used or destroyed an engine.
     QSet<QThread *> threads;
+    // Where the newest engine tells how speaking goes.
+    reader::SpeechListener *listener = nullptr;
+    // speak() tells that speaking started.
+    bool tellsSpeaking = false;
+
+    // The service, having started to speak, ends or fails by itself.
+    void endSpeaking()
+    {
+        const QMutexLocker lock(&mutex);
+        if (listener)
+            listener->speakingEnded();
+    }
+    void failWhileSpeaking(const QString &message)
+    {
+        const QMutexLocker lock(&mutex);
+        if (listener)
+            listener->speakingFailed(message);
+    }
 
     QStringList callsMade()
     {
@@ -63,6 +84,15 @@ public:
         const QMutexLocker lock(&m_service->mutex);
         ++m_service->enginesDestroyed;
         m_service->threads << QThread::currentThread();
+        if (m_service->listener == m_listener)
+            m_service->listener = nullptr;
+    }
+
+    void setListener(reader::SpeechListener *listener) override
+    {
+        const QMutexLocker lock(&m_service->mutex);
+        m_listener = listener;
+        m_service->listener = listener;
     }
 
     QList<reader::VoiceEntry> voices() override
@@ -96,6 +126,8 @@ public:
         const QMutexLocker lock(&m_service->mutex);
         m_service->record(QStringLiteral("speak ") + text);
         failIf(QStringLiteral("speak"));
+        if (m_service->tellsSpeaking && m_listener)
+            m_listener->speakingStarted();
     }
 
     void purge() override
@@ -108,11 +140,15 @@ public:
 private:
     void failIf(const QString &call) const
     {
-        if (m_service->failingCall == call)
-            throw reader::SpeechError(call + QStringLiteral(" failed"));
+        if (m_service->failingCall != call)
+            return;
+        if (m_service->refusalsTellTheListener && m_listener)
+            m_listener->speakingFailed(call + QStringLiteral(" failed"));
+        throw reader::SpeechError(call + QStringLiteral(" failed"));
     }
 
     std::shared_ptr<FakeSpeechService> m_service;
+    reader::SpeechListener *m_listener = nullptr;
 };
 
 inline reader::SpeechEngineFactory fakeSpeechFactory(std::shared_ptr<FakeSpeechService> service)
