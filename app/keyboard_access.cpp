@@ -29,7 +29,11 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *button = static_cast<QAbstractButton *>(watched);
+        // Not a button any more while it is being destroyed: its focus-out
+        // comes from ~QWidget.
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button)
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
             if (isEnter(*static_cast<QKeyEvent *>(event))) {
