@@ -179,23 +179,21 @@ private:
     // request both ways is reported once.
     void speakingStarted() override
     {
-        QMetaObject::invokeMethod(
-            this, [this] { emit speakingChanged(true); }, Qt::QueuedConnection);
+        const auto tell = [this] { emit speakingChanged(true); };
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     }
     void speakingEnded() override
     {
-        QMetaObject::invokeMethod(
-            this, [this] { emit speakingChanged(false); }, Qt::QueuedConnection);
+        const auto tell = [this] { emit speakingChanged(false); };
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     }
     void speakingFailed(const QString &message) override
     {
-        QMetaObject::invokeMethod(
-            this,
-            [this, message] {
-                if (!m_failureSaid)
-                    sayFailure(message.isEmpty() ? kUnknownFailure : message);
-            },
-            Qt::QueuedConnection);
+        const auto tell = [this, message] {
+            if (!m_failureSaid)
+                sayFailure(message.isEmpty() ? kUnknownFailure : message);
+        };
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     }
 
     // Once for each request: what speaks no more is not speaking.
