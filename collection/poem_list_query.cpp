@@ -1,8 +1,14 @@
 #include "collection/poem_list_query.h"
 
 #include "base/gbk_text.h"
+#include "collection/traditional_text.h"
 
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace collection {
 
@@ -60,6 +66,8 @@ void PoemListQuery::open(const PoemStatement &statement, ListRows rows)
     for (const QByteArray &heading : rows.headings())
         m_headings.append(gbk::decode(heading));
     m_rows = std::move(rows);
+    m_traditionalBlocks.clear();
+    showHeadings();
     m_open = true;
     endResetModel();
 }
@@ -69,8 +77,64 @@ void PoemListQuery::close()
     beginResetModel();
     m_open = false;
     m_headings.clear();
+    m_shownHeadings.clear();
     m_rows = {};
+    m_traditionalBlocks.clear();
     endResetModel();
+}
+
+void PoemListQuery::setTraditional(bool traditional)
+{
+    if (traditional == m_traditional)
+        return;
+    m_traditional = traditional;
+    // The blocks already converted are kept: switching back and forth
+    // converts nothing twice.
+    showHeadings();
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0 && columnCount() > 1)
+        emit dataChanged(index(0, 1), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void PoemListQuery::showHeadings()
+{
+    m_shownHeadings = m_traditional ? toTraditional(m_headings) : m_headings;
+}
+
+QString PoemListQuery::traditionalCell(int row, int column) const
+{
+    const TraditionalBlock &block = traditionalBlock(row / kTraditionalBlockRows);
+    const std::size_t cell
+        = std::size_t(row % kTraditionalBlockRows) * std::size_t(columnCount() - 1) + std::size_t(column - 1);
+    return block.text.sliced(block.starts[cell], block.starts[cell + 1] - block.starts[cell]);
+}
+
+const PoemListQuery::TraditionalBlock &PoemListQuery::traditionalBlock(int number) const
+{
+    if (m_traditionalBlocks.empty())
+        m_traditionalBlocks.resize(std::size_t((rowCount() + kTraditionalBlockRows - 1) / kTraditionalBlockRows));
+    TraditionalBlock &block = m_traditionalBlocks[std::size_t(number)];
+    if (!block.starts.empty())
+        return block;
+    // The block's cells in one conversion: one call to OpenCC for a screen of
+    // rows and more, instead of one for each cell.
+    const int first = number * kTraditionalBlockRows;
+    const int end = std::min(rowCount(), first + kTraditionalBlockRows);
+    QStringList cells;
+    cells.reserve(qsizetype(end - first) * (columnCount() - 1));
+    for (int row = first; row < end; ++row) {
+        for (int column = 1; column < columnCount(); ++column)
+            cells.append(gbk::decode(m_rows.cell(row, column)));
+    }
+    const QStringList converted = toTraditional(cells);
+    block.starts.reserve(std::size_t(converted.size()) + 1);
+    block.starts.push_back(0);
+    for (const QString &cell : converted) {
+        block.text += cell;
+        block.starts.push_back(quint32(block.text.size()));
+    }
+    return block;
 }
 
 QString PoemListQuery::idAt(int row) const
@@ -94,22 +158,53 @@ QVariant PoemListQuery::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != StoredTextRole)
         return {};
+    if (m_traditional && role != StoredTextRole && index.column() > 0)
+        return traditionalCell(index.row(), index.column());
     return gbk::decode(m_rows.cell(index.row(), index.column()));
 }
 
 QVariant PoemListQuery::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_headings.size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_shownHeadings.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return m_headings[section];
+    return m_shownHeadings[section];
 }
 
 Qt::ItemFlags PoemListQuery::flags(const QModelIndex &index) const
 {
     // Read-only: selectable, never editable.
     return index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+}
+
+QModelIndexList PoemListQuery::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                     Qt::MatchFlags flags) const
+{
+    if (!m_traditional || role != Qt::DisplayRole || value.typeId() != QMetaType::QString)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString typed = value.toString();
+    const QString simplified = toSimplified(typed);
+    // The stored text with the typed text made simplified, then as typed, then
+    // the shown text (the reader may type what the list shows), each adding
+    // the rows the earlier ones did not find.
+    QList<std::pair<int, QString>> attempts{{StoredTextRole, simplified}};
+    if (simplified != typed)
+        attempts.append({StoredTextRole, typed});
+    attempts.append({Qt::DisplayRole, typed});
+    QModelIndexList found;
+    QSet<QModelIndex> seen;
+    for (const auto &[matchRole, matchText] : std::as_const(attempts)) {
+        for (const QModelIndex &index : QAbstractTableModel::match(start, matchRole, matchText, hits, flags)) {
+            if (hits > 0 && found.size() >= hits)
+                return found;
+            if (!seen.contains(index)) {
+                seen.insert(index);
+                found.append(index);
+            }
+        }
+    }
+    return found;
 }
 
 bool PoemDetailQuery::open(const SqliteConnection &connection, const PoemStatement &statement)

@@ -2,7 +2,10 @@
 // The list query and the model the result list shows. The whole result is read
 // when the query opens (a few thousand short rows at most ~21,000), kept as GBK
 // bytes in one buffer and decoded only for the rows the view asks for, so
-// opening stays cheap and scrolling never touches the database.
+// opening stays cheap and scrolling never touches the database. Shown in
+// traditional characters, the rows are converted a block at a time as the view
+// first asks for them, so switching scripts costs the rows on screen, not the
+// whole list.
 
 #include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
@@ -11,6 +14,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
 #include <vector>
 
@@ -57,17 +61,50 @@ public:
     // The first field (the id) of a row as text; empty outside the result.
     QString idAt(int row) const;
 
+    // Shows the headings and every column but the first (the id: titles and
+    // authors) in traditional characters, or as stored. The choice holds for
+    // the lists opened after it too. Only what is shown changes: idAt, the
+    // statement and StoredTextRole are as stored.
+    void setTraditional(bool traditional);
+    bool traditional() const { return m_traditional; }
+
+    // A cell's text as stored, whichever script is shown.
+    static constexpr int StoredTextRole = Qt::UserRole;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // With traditional characters shown, a match on the shown text (typing
+    // the start of a title) is made on the stored text with the typed text
+    // made simplified, then as typed, then on the shown text: readers type
+    // either script, and the collection holds a few traditional characters
+    // itself.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 private:
+    // The shown cells of a block of rows in traditional characters, row by
+    // row, one after another in one string; empty `starts` until converted.
+    struct TraditionalBlock
+    {
+        QString text;
+        std::vector<quint32> starts; // where each cell starts, then the end
+    };
+    static constexpr int kTraditionalBlockRows = 64;
+
+    QString traditionalCell(int row, int column) const;
+    const TraditionalBlock &traditionalBlock(int number) const;
+    void showHeadings();
+
     bool m_open = false;
+    bool m_traditional = false;
     PoemStatement m_statement;
-    QList<QString> m_headings;
+    QList<QString> m_headings;      // as stored
+    QList<QString> m_shownHeadings; // in the script shown
     ListRows m_rows;
+    mutable std::vector<TraditionalBlock> m_traditionalBlocks;
 };
 
 // The detail query: looks one poem up and keeps the last row it found.

@@ -1,12 +1,29 @@
 // The list's rows, read into one buffer: every cell comes back with its own
-// bytes, whatever its neighbours hold.
+// bytes, whatever its neighbours hold. Shown in traditional characters, every
+// row shows its own titles and author converted, whichever block of rows it is
+// converted in, and typing the start of a title finds it in either script.
 
 #include "base/gbk_text.h"
 #include "collection/poem_list_query.h"
+#include "collection/traditional_text.h"
 #include "fixture_database.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// More rows than one block the list converts at a time, each title its own.
+constexpr int kPoems = 600;
+const QStringList kTitles{u"水调歌头·明月几时有"_s, u"念奴娇·赤壁怀古"_s, u"声声慢·寻寻觅觅"_s, u"白发"_s, u"梦後"_s};
+const QStringList kAuthors{u"苏轼"_s, u"辛弃疾"_s, u"李清照"_s, u"姜夔"_s};
+
+} // namespace
 
 class PoemListQueryTest : public QObject
 {
@@ -16,10 +33,14 @@ private slots:
     void cellsKeepTheirBytes_data();
     void cellsKeepTheirBytes();
     void modelShowsTheRows();
+    void traditionalRows();
+    void typingFindsRowsInEitherScript_data();
+    void typingFindsRowsInEitherScript();
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<collection::SqliteConnection> m_connection;
+    std::unique_ptr<collection::SqliteConnection> m_poems;
 };
 
 void PoemListQueryTest::initTestCase()
@@ -34,6 +55,13 @@ void PoemListQueryTest::initTestCase()
                                QStringLiteral("insert into t values ('x', 'yz', 1.5)")},
                               fixture::kKey);
     m_connection = std::make_unique<collection::SqliteConnection>(file, fixture::kKey);
+
+    std::vector<fixture::Poem> poems;
+    for (int i = 0; i < kPoems; ++i)
+        poems.push_back({kTitles[i % kTitles.size()] + QString::number(i), kAuthors[i % kAuthors.size()], {}, {}});
+    const QString poemFile = m_dir.filePath(QStringLiteral("poems.idb"));
+    fixture::writeDatabase(poemFile, poems);
+    m_poems = std::make_unique<collection::SqliteConnection>(poemFile, fixture::kKey);
 }
 
 void PoemListQueryTest::cellsKeepTheirBytes_data()
@@ -94,6 +122,130 @@ void PoemListQueryTest::modelShowsTheRows()
     QCOMPARE(query.statement(), second);
     QCOMPARE(query.rowCount(), 4);
     QCOMPARE(query.data(query.index(1, 0)).toString(), QStringLiteral("42"));
+}
+
+namespace {
+
+// Every row shows its stored title and author converted to traditional
+// characters (or as stored), and its id as stored. Read from the last row up,
+// so the last, short block is converted first.
+void compareShownRows(const collection::PoemListQuery &query, bool traditional)
+{
+    for (int row = query.rowCount() - 1; row >= 0; --row) {
+        QCOMPARE(query.data(query.index(row, 0)).toString(), query.idAt(row));
+        for (int column : {1, 2}) {
+            const QModelIndex cell = query.index(row, column);
+            const QString stored = query.data(cell, collection::PoemListQuery::StoredTextRole).toString();
+            const QString shown = traditional ? collection::toTraditional(stored) : stored;
+            QCOMPARE(query.data(cell).toString(), shown);
+            QCOMPARE(query.data(cell, Qt::ToolTipRole).toString(), shown);
+        }
+    }
+}
+
+} // namespace
+
+void PoemListQueryTest::traditionalRows()
+{
+    collection::PoemListQuery query;
+    QSignalSpy changed(&query, &QAbstractItemModel::dataChanged);
+    QSignalSpy headings(&query, &QAbstractItemModel::headerDataChanged);
+
+    // Chosen before any list: the first list opens in traditional characters.
+    query.setTraditional(true);
+    QVERIFY(query.traditional());
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(headings.size(), 0);
+    query.open(*m_poems, collection::initialListStatement());
+    QCOMPARE(query.rowCount(), kPoems);
+    QCOMPARE(query.data(query.index(0, 1)).toString(), u"水調歌頭·明月幾時有0"_s);
+    QCOMPARE(query.data(query.index(0, 2)).toString(), u"蘇軾"_s);
+    QCOMPARE(query.data(query.index(3, 1)).toString(), u"白髮3"_s);
+    QCOMPARE(query.data(query.index(599, 1)).toString(), u"夢後599"_s);
+    QCOMPARE(query.data(query.index(599, 1), collection::PoemListQuery::StoredTextRole).toString(), u"梦後599"_s);
+    QCOMPARE(query.idAt(599), u"600"_s);
+    QCOMPARE(query.headerData(1, Qt::Horizontal).toString(), collection::toTraditional(u"作品"_s));
+    compareShownRows(query, true);
+
+    // Back to simplified and again to traditional: every shown cell and the
+    // headings are announced changed, once each time.
+    query.setTraditional(false);
+    compareShownRows(query, false);
+    query.setTraditional(true);
+    compareShownRows(query, true);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(headings.size(), 2);
+    for (const QList<QVariant> &signal : std::as_const(changed)) {
+        QCOMPARE(signal.at(0).toModelIndex(), query.index(0, 1));
+        QCOMPARE(signal.at(1).toModelIndex(), query.index(kPoems - 1, 2));
+        const auto roles = signal.at(2).value<QList<int>>();
+        QVERIFY(roles.contains(Qt::DisplayRole) && roles.contains(Qt::ToolTipRole));
+    }
+    QCOMPARE(headings.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
+    QCOMPARE(headings.at(0).at(1).toInt(), 0);
+    QCOMPARE(headings.at(0).at(2).toInt(), 2);
+    // Asking for what is shown already changes nothing.
+    query.setTraditional(true);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(headings.size(), 2);
+
+    // A new list, shorter, shows in the script chosen, none of the old
+    // list's rows among its own.
+    query.open(*m_poems, collection::searchStatement(collection::SearchField::Author, u"李清照"_s));
+    QCOMPARE(query.rowCount(), kPoems / kAuthors.size());
+    QCOMPARE(query.data(query.index(0, 1)).toString(), u"聲聲慢·尋尋覓覓2"_s);
+    compareShownRows(query, true);
+    query.close();
+    QCOMPARE(query.rowCount(), 0);
+    QVERIFY(query.traditional());
+}
+
+void PoemListQueryTest::typingFindsRowsInEitherScript_data()
+{
+    QTest::addColumn<bool>("traditional");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<QList<int>>("rows");
+
+    const QList<int> suShi = [] {
+        QList<int> rows;
+        for (int row = 0; row < kPoems; row += kAuthors.size())
+            rows << row;
+        return rows;
+    }();
+    QTest::newRow("simplified shown, simplified typed") << false << 1 << u"声声"_s << 1 << QList<int>{2};
+    QTest::newRow("simplified shown, traditional typed") << false << 1 << u"聲聲"_s << 1 << QList<int>{};
+    QTest::newRow("traditional shown, simplified typed") << true << 1 << u"声声"_s << 1 << QList<int>{2};
+    QTest::newRow("traditional shown, traditional typed") << true << 1 << u"聲聲"_s << 1 << QList<int>{2};
+    QTest::newRow("traditional shown, typed as stored") << true << 1 << u"梦後"_s << 1 << QList<int>{4};
+    QTest::newRow("traditional shown, typed as shown") << true << 1 << u"夢後"_s << 1 << QList<int>{4};
+    QTest::newRow("traditional shown, not there") << true << 1 << u"春"_s << 1 << QList<int>{};
+    QTest::newRow("every author's row once, typed simplified") << true << 2 << u"苏轼"_s << -1 << suShi;
+    QTest::newRow("every author's row once, typed traditional") << true << 2 << u"蘇軾"_s << -1 << suShi;
+}
+
+void PoemListQueryTest::typingFindsRowsInEitherScript()
+{
+    QFETCH(bool, traditional);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(int, hits);
+    QFETCH(QList<int>, rows);
+
+    collection::PoemListQuery query;
+    query.setTraditional(traditional);
+    query.open(*m_poems, collection::initialListStatement());
+    // As the view's type-ahead asks, from the first row.
+    const QModelIndexList found
+        = query.match(query.index(0, column), Qt::DisplayRole, typed, hits, Qt::MatchStartsWith | Qt::MatchWrap);
+    QList<int> foundRows;
+    for (const QModelIndex &index : found) {
+        QCOMPARE(index.column(), column);
+        foundRows << index.row();
+    }
+    std::sort(foundRows.begin(), foundRows.end());
+    QCOMPARE(foundRows, rows);
 }
 
 QTEST_GUILESS_MAIN(PoemListQueryTest)
