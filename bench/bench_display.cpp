@@ -1,7 +1,9 @@
-// Showing a poem with a highlighted term against showing the same text with
-// plain setPlainText, in the same run.
+// Showing a poem with a highlighted term, and the same shown in traditional
+// characters, against showing the same text with plain setPlainText, in the
+// same run.
 #include "reader/poem_text.h"
 #include "reader/term_highlighter.h"
+#include "reader/traditional_pane.h"
 
 #include <QTest>
 #include <QTextEdit>
@@ -22,6 +24,8 @@ private slots:
     void plainText();
     void poemWithHighlightedTerm_data();
     void poemWithHighlightedTerm();
+    void poemInTraditional_data();
+    void poemInTraditional();
 };
 
 void DisplayBenchmark::plainText()
@@ -55,6 +59,30 @@ void DisplayBenchmark::poemWithHighlightedTerm()
         pane.clear();
         pane.setPlainText(text);
         reader::replaceAndColour(pane, term, term);
+    }
+}
+
+void DisplayBenchmark::poemInTraditional_data()
+{
+    poemWithHighlightedTerm_data();
+}
+
+void DisplayBenchmark::poemInTraditional()
+{
+    QFETCH(QString, term);
+    QTextEdit pane;
+    pane.setReadOnly(true);
+    // OpenCC's dictionaries are loaded once in the program; not here.
+    pane.setPlainText(kBody);
+    reader::showPaneInTraditional(pane);
+    QBENCHMARK
+    {
+        const QString text
+            = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
+        pane.clear();
+        pane.setPlainText(text);
+        reader::replaceAndColour(pane, term, term);
+        reader::showPaneInTraditional(pane);
     }
 }
 
