@@ -3,6 +3,8 @@
 // corpus of chinese-poetry.
 
 #include "collection/collection_file.h"
+#include "tools/anthology.h"
+#include "tools/biographies.h"
 #include "tools/corpus.h"
 #include "tools/corpus_folder.h"
 #include "tools/poem_database.h"
@@ -44,8 +46,22 @@ int build(const QString &corpusFolder, const QString &output)
     say(stdout, QStringLiteral("%1 corpus poems already in the selection, left out")
                     .arg(std::accumulate(skipped.begin(), skipped.end(), 0)));
 
+    builder::Biographies biographies;
+    if (corpus.authors) {
+        biographies = builder::biographyRows(*corpus.authors);
+        say(stdout, QStringLiteral("read %1: %2 poets, %3 biographies; %4 left out, their names naming no single poet")
+                        .arg(builder::kAuthorFileName)
+                        .arg(corpus.authors->size())
+                        .arg(biographies.rows.size())
+                        .arg(biographies.ambiguous));
+    } else {
+        say(stderr,
+            QStringLiteral("warning: %1 is missing: the poets have no biographies").arg(builder::kAuthorFileName));
+    }
+    const std::vector<builder::AnthologyRow> anthology = builder::anthologyRows(corpus.selection);
+
     say(stdout, QStringLiteral("writing %1 poems").arg(rows.size()));
-    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows);
+    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology);
     staged.commit();
     say(stdout, QStringLiteral("wrote %1 poems to %2 in %3 s")
                     .arg(rows.size())

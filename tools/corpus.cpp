@@ -32,23 +32,24 @@ QString poemText(const QJsonObject &poem, QLatin1StringView key, const QString &
     return value.toString();
 }
 
-QStringList poemParagraphs(const QJsonObject &poem, const QString &where)
+QStringList textArray(const QJsonObject &poem, QLatin1StringView key, const QString &where, bool optional)
 {
-    const QLatin1StringView key("paragraphs");
     const QJsonValue value = poem.value(key);
+    if (optional && (value.isUndefined() || value.isNull()))
+        return {};
     if (value.isUndefined())
         throw BuildError(QStringLiteral("%1: missing \"%2\"").arg(where, key));
     if (!value.isArray())
         throw BuildError(QStringLiteral("%1: \"%2\" is not an array").arg(where, key));
-    QStringList paragraphs;
+    QStringList texts;
     const QJsonArray array = value.toArray();
-    paragraphs.reserve(array.size());
-    for (const QJsonValue &line : array) {
-        if (!line.isString())
+    texts.reserve(array.size());
+    for (const QJsonValue &text : array) {
+        if (!text.isString())
             throw BuildError(QStringLiteral("%1: \"%2\" holds something other than text").arg(where, key));
-        paragraphs.append(line.toString());
+        texts.append(text.toString());
     }
-    return paragraphs;
+    return texts;
 }
 
 } // namespace
@@ -78,7 +79,8 @@ std::vector<Poem> parsePoems(const QByteArray &json, const QString &sourceName)
         Poem poem;
         poem.author = poemText(object, QLatin1StringView("author"), where);
         poem.rhythmic = poemText(object, QLatin1StringView("rhythmic"), where);
-        poem.paragraphs = poemParagraphs(object, where);
+        poem.paragraphs = textArray(object, QLatin1StringView("paragraphs"), where, false);
+        poem.tags = textArray(object, QLatin1StringView("tags"), where, true);
         poems.push_back(std::move(poem));
     }
     return poems;

@@ -25,6 +25,9 @@ struct Poem
     QString author;
     QString rhythmic;
     QStringList paragraphs;
+    // The selection file's labels ("宋词三百首", "西湖"); the corpus files
+    // have none.
+    QStringList tags = {};
 };
 
 struct PoemRow
@@ -46,7 +49,8 @@ struct CorpusFile
 };
 
 // A JSON array of poems, each an object with the strings "author" and
-// "rhythmic" and the array of strings "paragraphs"; other members are ignored.
+// "rhythmic", the array of strings "paragraphs" and, optionally, the array of
+// strings "tags" (absent or null: none); other members are ignored.
 // sourceName prefixes every error message.
 std::vector<Poem> parsePoems(const QByteArray &json, const QString &sourceName);
 

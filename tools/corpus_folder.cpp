@@ -8,12 +8,17 @@ namespace builder {
 
 namespace {
 
-std::vector<Poem> readPoemFile(const QDir &folder, const QString &fileName)
+QByteArray readFile(const QDir &folder, const QString &fileName)
 {
     QFile file(folder.filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw BuildError(QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString()));
-    return parsePoems(file.readAll(), fileName);
+    return file.readAll();
+}
+
+std::vector<Poem> readPoemFile(const QDir &folder, const QString &fileName)
+{
+    return parsePoems(readFile(folder, fileName), fileName);
 }
 
 } // namespace
@@ -45,6 +50,9 @@ CorpusContents readCorpusFolder(const QString &folder, const ReadProgress &progr
         contents.files.push_back({name, readPoemFile(dir, name)});
         report(name, qsizetype(contents.files.back().poems.size()));
     }
+
+    if (QFileInfo::exists(dir.filePath(kAuthorFileName)))
+        contents.authors = parseAuthors(readFile(dir, kAuthorFileName), kAuthorFileName);
     return contents;
 }
 

@@ -40,12 +40,36 @@ void bindText(sqlite3 *db, sqlite3_stmt *stmt, int index, const QString &text)
 {
     const QByteArray bytes = gbk::encode(text);
     if (sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        fail(QStringLiteral("cannot bind a poem's text"), db);
+        fail(QStringLiteral("cannot bind a text"), db);
+}
+
+void bindInteger(sqlite3 *db, sqlite3_stmt *stmt, int index, qint64 value)
+{
+    if (sqlite3_bind_int64(stmt, index, value) != SQLITE_OK)
+        fail(QStringLiteral("cannot bind a number"), db);
+}
+
+Statement prepare(sqlite3 *db, const char *sql, const QString &what)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        fail(what, db);
+    return Statement(raw);
+}
+
+// Runs the statement with what bind() bound, then makes it ready for the next
+// row.
+void insertRow(sqlite3 *db, sqlite3_stmt *insert, const QString &what)
+{
+    if (sqlite3_step(insert) != SQLITE_DONE)
+        fail(what, db);
+    sqlite3_reset(insert);
 }
 
 } // namespace
 
-void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows)
+void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows,
+                       const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology)
 {
     const QString where = QStringLiteral("cannot write %1").arg(fileName);
 
@@ -64,23 +88,33 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::v
     // and a file that holds either every poem or none.
     execute(raw, "begin", where);
 
-    sqlite3_stmt *rawInsert = nullptr;
-    if (sqlite3_prepare_v2(raw, "insert into shi (id, title, zz, nr, sort) values (?, ?, ?, ?, ?)", -1, &rawInsert,
-                           nullptr)
-        != SQLITE_OK)
-        fail(where, raw);
-    const Statement insert(rawInsert);
-
+    const Statement poem = prepare(raw, "insert into shi (id, title, zz, nr, sort) values (?, ?, ?, ?, ?)", where);
     for (const PoemRow &row : rows) {
-        if (sqlite3_bind_int64(rawInsert, 1, row.id) != SQLITE_OK)
-            fail(where, raw);
-        bindText(raw, rawInsert, 2, row.title);
-        bindText(raw, rawInsert, 3, row.zz);
-        bindText(raw, rawInsert, 4, row.nr);
-        bindText(raw, rawInsert, 5, row.sort);
-        if (sqlite3_step(rawInsert) != SQLITE_DONE)
-            fail(QStringLiteral("%1: poem %2").arg(where).arg(row.id), raw);
-        sqlite3_reset(rawInsert);
+        bindInteger(raw, poem.get(), 1, row.id);
+        bindText(raw, poem.get(), 2, row.title);
+        bindText(raw, poem.get(), 3, row.zz);
+        bindText(raw, poem.get(), 4, row.nr);
+        bindText(raw, poem.get(), 5, row.sort);
+        insertRow(raw, poem.get(), QStringLiteral("%1: poem %2").arg(where).arg(row.id));
+    }
+
+    // Tables of their own, so that shi stays as every reader knows it and a
+    // reader without them still reads the poems.
+    execute(raw, "create table author (zz text primary key, biography text)", where);
+    const Statement author = prepare(raw, "insert into author (zz, biography) values (?, ?)", where);
+    for (const AuthorRow &row : authors) {
+        bindText(raw, author.get(), 1, row.zz);
+        bindText(raw, author.get(), 2, row.biography);
+        insertRow(raw, author.get(), QStringLiteral("%1: the biography of %2").arg(where, row.zz));
+    }
+
+    execute(raw, "create table anthology (position integer primary key, id integer not null, tags text)", where);
+    const Statement selection = prepare(raw, "insert into anthology (position, id, tags) values (?, ?, ?)", where);
+    for (const AnthologyRow &row : anthology) {
+        bindInteger(raw, selection.get(), 1, row.position);
+        bindInteger(raw, selection.get(), 2, row.id);
+        bindText(raw, selection.get(), 3, row.tags);
+        insertRow(raw, selection.get(), QStringLiteral("%1: anthology poem %2").arg(where).arg(row.position));
     }
 
     // The list the reader opens with reads id, title and author of every
@@ -90,6 +124,10 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::v
     // returns the rows in the table's own order. The table stays as it was,
     // so a reader needs nothing of the index.
     execute(raw, "create index shi_list on shi (id, title, zz)", where);
+    // A poet's page counts the poet's poems and lists them: with the authors
+    // indexed that reads the poet's entries alone instead of every poem, and
+    // in id order, as the index keeps equal names by rowid.
+    execute(raw, "create index shi_author on shi (zz)", where);
 
     execute(raw, "commit", where);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Writing table shi into a new SQLCipher database: every text as GBK bytes, all
-// rows in one transaction.
+// Writing the poems, the poets' biographies and the anthology into a new
+// SQLCipher database: every text as GBK bytes, all rows in one transaction.
 
+#include "tools/anthology.h"
+#include "tools/biographies.h"
 #include "tools/corpus.h"
 
 #include <QByteArrayView>
@@ -12,8 +14,11 @@
 namespace builder {
 
 // Creates table shi in fileName (a new or empty file) encrypted with key,
-// inserts rows and indexes what the poem list reads (id, title, zz). Throws BuildError with SQLite's message on any failure; the
-// file's contents are then undefined.
-void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows);
+// inserts rows and indexes what the poem list reads (id, title, zz). Tables
+// author and anthology hold the biographies and the anthology, each possibly
+// empty. Throws BuildError with SQLite's message on any failure; the file's
+// contents are then undefined.
+void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows,
+                       const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology);
 
 } // namespace builder

@@ -136,9 +136,15 @@ void TestCorpus::parseKeepsPoemsInOrder()
     QCOMPARE(poems[0].author, "黄孝迈");
     QCOMPARE(poems[0].rhythmic, "湘春夜月");
     QCOMPARE(poems[0].paragraphs, (QStringList{"近清明。", "翠禽枝上消魂。"}));
+    QCOMPARE(poems[0].tags, QStringList{"宋词三百首"});
     QCOMPARE(poems[1].author, "李從周");
     QCOMPARE(poems[1].rhythmic, "清平樂");
     QVERIFY(poems[1].paragraphs.isEmpty());
+    QVERIFY(poems[1].tags.isEmpty());
+    QCOMPARE(builder::parsePoems(R"([{"author": "a", "paragraphs": [], "rhythmic": "c", "tags": null}])", "x.json")
+                 .front()
+                 .tags,
+             QStringList{});
 
     QVERIFY(builder::parsePoems("[]", "empty.json").empty());
 }
@@ -169,6 +175,11 @@ void TestCorpus::parseRejects_data()
     QTest::newRow("paragraph is a number")
         << QByteArray(R"([{"author": "a", "paragraphs": ["b。", 3], "rhythmic": "c"}])")
         << "f.json: poem 1: \"paragraphs\" holds something other than text";
+    const QByteArray tagged = R"([{"author": "a", "paragraphs": [], "rhythmic": "c", "tags": %1}])";
+    QTest::newRow("tags is a string") << QByteArray(tagged).replace("%1", R"("西湖")")
+                                      << "f.json: poem 1: \"tags\" is not an array";
+    QTest::newRow("tag is a number") << QByteArray(tagged).replace("%1", "[3]")
+                                     << "f.json: poem 1: \"tags\" holds something other than text";
 }
 
 void TestCorpus::parseRejects()

@@ -2,6 +2,7 @@
 // reads back what it wrote.
 
 #include "base/gbk_text.h"
+#include "collection/author_pages.h"
 #include "collection/poem_list_query.h"
 #include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
@@ -24,7 +25,7 @@ const QString kSelection = QStringLiteral("宋词三百首.json");
 // Three selection poems: a tune without alias, a "・" alias, traditional text.
 const QByteArray kSelectionJson = R"([
  {"author": "黄孝迈", "paragraphs": ["近清明。", "翠禽枝上消魂。"], "rhythmic": "湘春夜月", "tags": ["宋词三百首"]},
- {"author": "吴文英", "paragraphs": ["羞红颦浅恨，晚风为落，片绣点重茵。", "旧堤分燕尾。"], "rhythmic": "渡江云三犯・渡江云", "tags": ["宋词三百首"]},
+ {"author": "吴文英", "paragraphs": ["羞红颦浅恨，晚风为落，片绣点重茵。", "旧堤分燕尾。"], "rhythmic": "渡江云三犯・渡江云", "tags": ["宋词三百首", "西湖"]},
  {"author": "李從周", "paragraphs": ["夢魂尋遍。", "忽向尊前見。"], "rhythmic": "清平樂", "tags": ["宋词三百首"]}
 ])";
 
@@ -43,6 +44,15 @@ const QByteArray kFile10000 = R"([
 const QByteArray kFile2019y = R"([
  {"author": "吴文英", "paragraphs": ["羞红颦浅恨，又一版。"], "rhythmic": "渡江云三犯・渡江云"},
  {"author": "李从周", "paragraphs": ["夢魂尋遍。"], "rhythmic": "清平乐"}
+])";
+
+// A biography in two texts with the name in front, one only in the short
+// description, a surname alone, and a poet with no text at all.
+const QByteArray kAuthorJson = R"([
+ {"name": "黄孝迈", "description": "黄孝迈：字德夫，号雪舟。--主要作品有：湘春夜月（近清明）", "short_description": null},
+ {"name": "吴文英", "description": "--", "short_description": "(约 1212－约 1272) 字君特，号梦窗。"},
+ {"name": "李", "description": "--字德润。", "short_description": null},
+ {"name": "无名氏", "description": "--", "short_description": ""}
 ])";
 
 struct ExpectedRow
@@ -98,8 +108,8 @@ void writeFixtureCorpus(const QString &folder)
     QVERIFY(writeFile(dir.filePath("ci.song.2000.json"), kFile2000));
     QVERIFY(writeFile(dir.filePath("ci.song.10000.json"), kFile10000));
     QVERIFY(writeFile(dir.filePath("ci.song.2019y.json"), kFile2019y));
-    // Not a poem file; its contents must not matter.
-    QVERIFY(writeFile(dir.filePath("author.song.json"), "this is not JSON"));
+    // Not a poem file: it must not be read as one.
+    QVERIFY(writeFile(dir.filePath("author.song.json"), kAuthorJson));
 }
 
 RunResult runBuilder(const QStringList &arguments)
@@ -196,7 +206,7 @@ QByteArray queryPlan(sqlite3 *db, const QByteArray &sql)
     while (sqlite3_step(raw) == SQLITE_ROW)
         plan += reinterpret_cast<const char *>(sqlite3_column_text(raw, detail)) + QByteArray("\n");
     // SQLite before 3.36 says "SCAN TABLE shi" where later ones say "SCAN shi".
-    return plan.replace("SCAN TABLE ", "SCAN ");
+    return plan.replace("SCAN TABLE ", "SCAN ").replace("SEARCH TABLE ", "SEARCH ");
 }
 
 } // namespace
@@ -218,6 +228,9 @@ private slots:
     void failureLeavesOutputAlone();
     void missingOutputFolder();
     void usage();
+    void writesBiographiesAndAnthologyAsGbk();
+    void poetsPoemsReadTheirIndex();
+    void buildsWithoutTheAuthorFile();
 
 private:
     QString buildFixture();
@@ -427,6 +440,10 @@ void TestSongciBuilder::failureLeavesOutputAlone_data()
                                         << "ci.song.0.json: poem 1: missing \"paragraphs\"";
     QTest::newRow("missing rhythmic") << kSelection << QByteArray(R"([{"author": "a", "paragraphs": ["b。"]}])")
                                       << "宋词三百首.json: poem 1: missing \"rhythmic\"";
+    QTest::newRow("malformed author file")
+        << "author.song.json" << QByteArray("this is not JSON") << "author.song.json: malformed JSON";
+    QTest::newRow("author without a name") << "author.song.json" << QByteArray(R"([{"description": "--"}])")
+                                           << "author.song.json: author 1: missing \"name\"";
     QTest::newRow("paragraph not text") << "ci.song.0.json"
                                         << QByteArray(R"([{"author": "a", "paragraphs": [["b"]], "rhythmic": "c"}])")
                                         << "ci.song.0.json: poem 1: \"paragraphs\" holds something other than text";
@@ -489,6 +506,73 @@ void TestSongciBuilder::usage()
         QVERIFY2(result.errorOutput.contains("usage:"), qPrintable(result.errorOutput));
         QVERIFY(!QFileInfo::exists(m_output));
     }
+}
+
+void TestSongciBuilder::writesBiographiesAndAnthologyAsGbk()
+{
+    const QString failure = buildFixture();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const Database db = openRaw(m_output);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
+
+    // The new tables and the index of authors beside shi and its list's
+    // index, which stay as they were.
+    QCOMPARE(rawRows(db.get(), "select type || ' ' || name from sqlite_master where name not like 'sqlite_%' "
+                               "order by name"),
+             (QList<QByteArray>{"table anthology", "table author", "table shi", "index shi_author", "index shi_list"}));
+
+    // Only the poets with a text; the surname alone has none.
+    QCOMPARE(rawRows(db.get(), "select zz, biography from author order by rowid"),
+             (QList<QByteArray>{
+                 gbk::encode(u"黄孝迈|字德夫，号雪舟。\n主要作品有：湘春夜月（近清明）"),
+                 gbk::encode(u"吴文英|(约 1212－约 1272) 字君特，号梦窗。"),
+             }));
+    // The selection's poems in the file's order, with their own tags.
+    QCOMPARE(rawRows(db.get(), "select position, id, tags from anthology order by position"),
+             (QList<QByteArray>{"1|1|", gbk::encode(u"2|2|西湖"), "3|3|"}));
+
+    // The reader's page and lists read them.
+    const collection::SqliteConnection connection(m_output, kKey);
+    const collection::AuthorPage page = collection::readAuthorPage(connection, QStringLiteral("黄孝迈"));
+    QCOMPARE(page.paragraphs, (QStringList{"字德夫，号雪舟。", "主要作品有：湘春夜月（近清明）"}));
+    QCOMPARE(page.poemCount, 1);
+    QVERIFY(collection::hasAnthology(connection));
+    collection::PoemListQuery anthology;
+    anthology.open(connection, collection::anthologyStatement());
+    QCOMPARE(anthology.rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(anthology.idAt(row), QString::number(row + 1));
+}
+
+void TestSongciBuilder::poetsPoemsReadTheirIndex()
+{
+    const QString failure = buildFixture();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const Database db = openRaw(m_output);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
+
+    // A poet's poems are found and counted in the index of authors, already
+    // in id order: no scan of every poem, no sorting.
+    QCOMPARE(queryPlan(db.get(), collection::authorWorksStatement(QStringLiteral("吴文英")).sql),
+             QByteArray("SEARCH shi USING INDEX shi_author (zz=?)\n"));
+    QCOMPARE(queryPlan(db.get(), "select count(*) from shi where zz = ?1"),
+             QByteArray("SEARCH shi USING COVERING INDEX shi_author (zz=?)\n"));
+}
+
+void TestSongciBuilder::buildsWithoutTheAuthorFile()
+{
+    QVERIFY(QFile::remove(QDir(m_corpus).filePath("author.song.json")));
+    const RunResult result = runBuilder({m_corpus, m_output});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.errorOutput.contains("warning: author.song.json is missing"), qPrintable(result.errorOutput));
+
+    const Database db = openRaw(m_output);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
+    QCOMPARE(rawRows(db.get(), "select count(*) from author"), QList<QByteArray>{"0"});
+    QCOMPARE(rawRows(db.get(), "select count(*) from anthology"), QList<QByteArray>{"3"});
+    QCOMPARE(rawRows(db.get(), "select count(*) from shi"),
+             QList<QByteArray>{QByteArray::number(qsizetype(kExpectedRows.size()))});
 }
 
 QTEST_GUILESS_MAIN(TestSongciBuilder)
