@@ -26,6 +26,8 @@ packages=(
   # (tests/support/x-session.sh), driving it, watching its files
   xvfb xauth xdotool dbus-daemon at-spi2-core imagemagick libx11-dev libxcb1-dev
   sqlcipher strace inotify-tools desktop-file-utils appstream
+  # reading back the PDF the program writes (pdftotext, pdftoppm)
+  poppler-utils
   # the package and its check
   file lintian
   # the screen-reader test: its Python client of the accessibility bus
