@@ -1,7 +1,10 @@
-// readme-screenshot OUTPUT.png
+// readme-screenshot OUTPUT.png [VIEW]
 // Shows the main window as a person would use it — a text search for 明月 and
-// a poem with the term in red — and saves a picture of it. Run it from the
-// folder holding songci.idb, under a display (scripts/screenshot.sh uses Xvfb).
+// a poem with the term in red — and saves a picture of it. VIEW continues from
+// there: "author" (the poet's page), "anthology" (宋词三百首 in its order, the
+// window enlarged), "traditional" (the same search in traditional script).
+// Run it from the folder holding songci.idb, under a display
+// (scripts/screenshot.sh uses Xvfb).
 
 #include "app/appearance.h"
 #include "app/tangshi.h"
@@ -17,8 +20,11 @@
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: readme-screenshot OUTPUT.png\n");
+    const QStringList views{QString(), QStringLiteral("author"), QStringLiteral("anthology"),
+                            QStringLiteral("traditional")};
+    const QString view = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if ((argc != 2 && argc != 3) || !views.contains(view)) {
+        std::fprintf(stderr, "usage: readme-screenshot OUTPUT.png [author|anthology|traditional]\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -53,6 +59,14 @@ int main(int argc, char *argv[])
     DBGridEh1->setCurrentIndex(list.index(row, 1));
     DBGridEh1->scrollTo(DBGridEh1->currentIndex());
     window.DBGridEh1CellClick(DBGridEh1->currentIndex());
+    if (view == QStringLiteral("author")) {
+        window.AuthorPageClick();
+    } else if (view == QStringLiteral("anthology")) {
+        window.resize(1100, 720);
+        window.AnthologyClick();
+    } else if (view == QStringLiteral("traditional")) {
+        window.setTraditional(true);
+    }
 
     int status = 1;
     QTimer::singleShot(1500, &window, [&] {

@@ -5,38 +5,60 @@
 #include "base/gbk_text.h"
 #include "app/instructions_file.h"
 #include "app/keyboard_access.h"
+#include "app/pdf_export_dialog.h"
 #include "app/tune_panel.h"
 #include "app/vennali_application.h"
 #include "base/web_endpoints.h"
+#include "collection/author_pages.h"
 #include "collection/collection_file.h"
 #include "collection/quick_search.h"
 #include "collection/result_line.h"
+#include "collection/traditional_text.h"
 #include "about/Unit3.h"
 #include "promo/open_link.h"
 #include "promo/zhua.h"
+#include "reader/author_page_text.h"
 #include "reader/pane_clipboard.h"
+#include "reader/pane_pages.h"
 #include "reader/pane_zoom.h"
 #include "reader/poem_text.h"
 #include "reader/speech_module.h"
 #include "reader/term_highlighter.h"
+#include "reader/traditional_pane.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSplitterHandle>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kTitleColumnWidth = 155;
 constexpr int kAuthorColumnWidth = 55;
+// The designed widths of the list's group and the pane's; the window opens
+// with them, and keeps their proportion as it grows or shrinks.
+constexpr int kDesignedListWidth = 249;
+constexpr int kDesignedPaneWidth = 537;
+// Narrower than this a title column shows nothing useful.
+constexpr int kNarrowestTitleColumn = 40;
 const QString kCannotReadAloud = QStringLiteral("无法朗读：");
 const QString kSpeaking = QStringLiteral("正在朗读…");
 
@@ -66,6 +88,14 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     ui->DBGridEh1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->DBGridEh1->verticalHeader()->setDefaultSectionSize(ui->DBGridEh1->fontMetrics().height() + 6);
     ui->DBGridEh1->setModel(&q1);
+    ui->DBGridEh1->installEventFilter(this);
+    ui->ListPaneSplitter->setSizes({kDesignedListWidth, kDesignedPaneWidth});
+    if (QSplitterHandle *handle = ui->ListPaneSplitter->handle(1)) {
+        handle->setToolTip(QStringLiteral("拖动或用左右方向键调整列表与正文的宽度"));
+        // Between the list and what it shows, in the order Tab walks.
+        QWidget::setTabOrder(ui->DBGridEh1, handle);
+        QWidget::setTabOrder(handle, ui->StaticText1);
+    }
 
     createMenus();
     paneZoom = new reader::PaneZoom(*ui->rc, *this);
@@ -76,9 +106,15 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     collection::OpenedCollection opened = collection.get();
     c1 = std::move(opened.connection);
     q1.open(opened.listStatement, std::move(opened.listRows));
+    // A collection file made before the anthology was recorded has no entry
+    // for it.
+    const bool withAnthology = collection::hasAnthology(*c1);
+    ui->AnthologyAction->setVisible(withAnthology);
+    ui->AnthologySeparator->setVisible(withAnthology);
 
     connectControls();
     FormCreate();
+    enableAuthorControls();
     setResultLine(collection::resultLine(q1.rowCount(), {}));
     // A first-time reader types first: the search box has the focus when
     // the window opens.
@@ -117,12 +153,19 @@ void Tftangshi::createMenus()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({ui->AnthologyAction, ui->AnthologySeparator});
     PopupMenu1->addActions({ui->N1, ui->N9,  ui->N2, ui->N10, ui->N3, ui->N15, ui->N4,  ui->N14, ui->N5,  ui->N13,
                             ui->N6, ui->N12, ui->N7, ui->N11, ui->N8, ui->N25, ui->N26, ui->N18, ui->N16, ui->N27});
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addActions({ui->N17, ui->N24, ui->N19, ui->N20, ui->N21, ui->N22, ui->N23});
+    PopupMenu2->addActions({ui->N17, ui->N24, ui->PrintAction, ui->ExportPdfAction, ui->N19, ui->N20, ui->N21, ui->N22,
+                            ui->AuthorPageAction, ui->AuthorWorksAction, ui->RandomPoemAction, ui->TraditionalAction,
+                            ui->CompanionSeparator, ui->N23});
+    // Their keys work wherever the focus is in the window, not only in the
+    // menu.
+    addActions({ui->PrintAction, ui->ExportPdfAction, ui->AuthorPageAction, ui->AuthorWorksAction, ui->RandomPoemAction,
+                ui->TraditionalAction});
 }
 
 void Tftangshi::connectControls()
@@ -146,6 +189,17 @@ void Tftangshi::connectControls()
     connect(ui->N20, &QAction::triggered, this, guarded(this, &Tftangshi::N20Click));
     connect(ui->N21, &QAction::triggered, this, guarded(this, &Tftangshi::N21Click));
     connect(ui->N23, &QAction::triggered, this, guarded(this, &Tftangshi::N23Click));
+    connect(ui->AnthologyAction, &QAction::triggered, this, guarded(this, &Tftangshi::AnthologyClick));
+    connect(ui->RandomPoemAction, &QAction::triggered, this, guarded(this, &Tftangshi::RandomPoemClick));
+    connect(ui->RandomButton, &QPushButton::clicked, ui->RandomPoemAction, &QAction::trigger);
+    connect(ui->AuthorPageAction, &QAction::triggered, this, guarded(this, &Tftangshi::AuthorPageClick));
+    connect(ui->AuthorLabel, &ClickableLabel::clicked, ui->AuthorPageAction, &QAction::trigger);
+    connect(ui->AuthorWorksAction, &QAction::triggered, this, guarded(this, &Tftangshi::AuthorWorksClick));
+    connect(ui->AuthorWorksLabel, &ClickableLabel::clicked, ui->AuthorWorksAction, &QAction::trigger);
+    connect(ui->PrintAction, &QAction::triggered, this, guarded(this, &Tftangshi::PrintClick));
+    connect(ui->ExportPdfAction, &QAction::triggered, this, guarded(this, &Tftangshi::ExportPdfClick));
+    connect(ui->TraditionalAction, &QAction::toggled, this, guarded(this, &Tftangshi::setTraditional));
+    connect(ui->TraditionalBox, &QCheckBox::toggled, ui->TraditionalAction, &QAction::setChecked);
     // Speech failures arrive from its thread; they go to the general error box.
     connect(&spvoice1, &reader::BackgroundReadAloud::failed, this,
             [](const QString &message) { VennaliApplication::showError(kCannotReadAloud + message); });
@@ -156,7 +210,7 @@ void Tftangshi::connectControls()
     // replace what the pane shows; a new list shows its first poem itself.
     connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
-    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3})
+    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3, ui->RandomButton})
         keyboard::pressWithEnter(*button);
     // From anywhere back to the search box, and from it down into the results.
     keyboard::focusWithKeys(*ui->eso, *this, {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
@@ -250,13 +304,38 @@ void Tftangshi::FormActivate()
     ++m_activations;
     // Back to the pane's default format, so no red of an earlier poem colours
     // the instructions.
+    showInstructions();
+    ui->EmbeddedWB1->navigate(QUrl(web::mainStatsUrl()));
+    emit activated();
+}
+
+void Tftangshi::showInstructions()
+{
     ui->rc->clear();
     ui->rc->setCurrentCharFormat(QTextCharFormat());
     m_shownPoemId.clear();
+    m_shownAuthor.clear();
+    m_paneContent = PaneContent::Instructions;
+    m_paneTitle = QStringLiteral("使用说明");
     if (const std::optional<QString> text = instructions::load())
         ui->rc->setPlainText(*text);
-    ui->EmbeddedWB1->navigate(QUrl(web::mainStatsUrl()));
-    emit activated();
+    finishPane();
+}
+
+void Tftangshi::finishPane()
+{
+    if (m_traditional)
+        reader::showPaneInTraditional(*ui->rc);
+    enableAuthorControls();
+}
+
+void Tftangshi::enableAuthorControls()
+{
+    const bool withAuthor = !m_shownAuthor.isEmpty();
+    for (QAction *action : {ui->AuthorPageAction, ui->AuthorWorksAction})
+        action->setEnabled(withAuthor);
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->AuthorLabel, ui->AuthorWorksLabel})
+        control->setEnabled(withAuthor);
 }
 
 void Tftangshi::applyColumnLayout()
@@ -265,6 +344,25 @@ void Tftangshi::applyColumnLayout()
     ui->DBGridEh1->setColumnWidth(1, kTitleColumnWidth);
     ui->DBGridEh1->setColumnWidth(2, kAuthorColumnWidth);
     ui->DBGridEh1->setColumnHidden(0, true);
+    fitTitleColumn();
+}
+
+void Tftangshi::fitTitleColumn()
+{
+    // Titles are what gets cut: the title column takes whatever width the
+    // list has beyond its designed one (and gives it back), beside the
+    // author column as wide as the reader left it.
+    // Until the window is shown the splitter has not placed the list's group.
+    const int listGrowth = ui->GroupBox1->isVisible() ? ui->GroupBox1->width() - kDesignedListWidth : 0;
+    const int title = kTitleColumnWidth + kAuthorColumnWidth + listGrowth - ui->DBGridEh1->columnWidth(2);
+    ui->DBGridEh1->setColumnWidth(1, std::max(kNarrowestTitleColumn, title));
+}
+
+bool Tftangshi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->DBGridEh1 && event->type() == QEvent::Resize)
+        fitTitleColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tftangshi::showxx(const collection::PoemStatement &statement)
@@ -298,7 +396,10 @@ void Tftangshi::showPoem(const QString &id)
     if (!q2.open(*c1, collection::poemByIdStatement(id)))
         return;
     m_shownPoemId = id;
-    const QString text = reader::composePoemText(q2.field("title"), q2.field("zz"), q2.field("nr"));
+    m_shownAuthor = q2.field("zz");
+    m_paneContent = PaneContent::Poem;
+    m_paneTitle = q2.field("title");
+    const QString text = reader::composePoemText(q2.field("title"), m_shownAuthor, q2.field("nr"));
     // Plain text in the pane's default format: the last poem's red is gone.
     ui->rc->clear();
     ui->rc->setCurrentCharFormat(QTextCharFormat());
@@ -310,6 +411,110 @@ void Tftangshi::showPoem(const QString &id)
         more << HighlightReading->matchedTexts(q2.field(HighlightReadingInAuthor ? "zz" : "title"));
     for (const QString &term : std::as_const(more))
         RearchAndReplace(term, term);
+    finishPane();
+}
+
+void Tftangshi::showAuthorPage(const QString &author)
+{
+    const QString text = reader::composeAuthorPageText(collection::readAuthorPage(*c1, author));
+    ui->rc->clear();
+    ui->rc->setCurrentCharFormat(QTextCharFormat());
+    ui->rc->setPlainText(text);
+    m_shownAuthor = author;
+    m_paneContent = PaneContent::AuthorPage;
+    m_paneTitle = author;
+    finishPane();
+}
+
+void Tftangshi::AuthorPageClick()
+{
+    if (!m_shownAuthor.isEmpty())
+        showAuthorPage(m_shownAuthor);
+}
+
+void Tftangshi::AuthorWorksClick()
+{
+    if (m_shownAuthor.isEmpty())
+        return;
+    const QString author = m_shownAuthor;
+    HighlightTerm.clear();
+    clearMoreHighlights();
+    listResults(collection::authorWorksStatement(author), author);
+}
+
+void Tftangshi::AnthologyClick()
+{
+    HighlightTerm.clear();
+    clearMoreHighlights();
+    listResults(collection::anthologyStatement(), ui->AnthologyAction->text());
+}
+
+void Tftangshi::RandomPoemClick()
+{
+    if (q1.rowCount() == 0) {
+        HighlightTerm.clear();
+        clearMoreHighlights();
+        showxx(collection::allPoemsStatement());
+        setResultLine(collection::resultLine(q1.rowCount(), {}));
+    }
+    if (q1.rowCount() == 0)
+        return;
+    const QModelIndex row = q1.index(QRandomGenerator::global()->bounded(q1.rowCount()), 1);
+    ui->DBGridEh1->setCurrentIndex(row);
+    ui->DBGridEh1->scrollTo(row, QAbstractItemView::PositionAtCenter);
+    showPoemOfCurrentRow();
+}
+
+QString Tftangshi::shownTitle() const
+{
+    return m_traditional ? collection::toTraditional(m_paneTitle) : m_paneTitle;
+}
+
+void Tftangshi::PrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(reader::poemPageLayout());
+    printer.setDocName(shownTitle());
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("打印预览"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter *pages) { reader::paintPages(*ui->rc->document(), *pages); });
+    preview.exec();
+}
+
+void Tftangshi::ExportPdfClick()
+{
+    const QString title = shownTitle();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    PdfExportDialog dialog(reader::pdfFileFor(title, QDir(folder).exists() ? folder : QDir::homePath()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString file = dialog.fileName();
+    if (const std::optional<QString> reason = reader::writePdf(*ui->rc->document(), file, title))
+        warn(QStringLiteral("无法保存 %1：%2").arg(QDir::toNativeSeparators(file), *reason));
+}
+
+void Tftangshi::setTraditional(bool traditional)
+{
+    ui->TraditionalBox->setChecked(traditional);
+    ui->TraditionalAction->setChecked(traditional);
+    if (traditional == m_traditional)
+        return;
+    m_traditional = traditional;
+    q1.setTraditional(traditional);
+    // Shown again from the collection: a change back to simplified must not
+    // depend on converting the traditional text back.
+    switch (m_paneContent) {
+    case PaneContent::Poem:
+        showPoem(m_shownPoemId);
+        break;
+    case PaneContent::AuthorPage:
+        showAuthorPage(m_shownAuthor);
+        break;
+    case PaneContent::Instructions:
+        showInstructions();
+        break;
+    }
 }
 
 void Tftangshi::clearMoreHighlights()

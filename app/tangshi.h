@@ -97,10 +97,27 @@ public:
     void N23Click();
     void StaticText1Click();
     void StaticText2Click();
+    // A poem of the list picked at random, its row chosen; from all poems
+    // when the list is empty.
+    void RandomPoemClick();
+    // The shown poem's author: their life in the pane, or all their poems in
+    // the list.
+    void AuthorPageClick();
+    void AuthorWorksClick();
+    // The classic anthology's poems in its own order.
+    void AnthologyClick();
+    // The pane as shown, colours and all: on paper after a preview, or as a
+    // PDF file where the reader chooses.
+    void PrintClick();
+    void ExportPdfClick();
+    // Titles, authors and the pane in traditional characters, for the session.
+    void setTraditional(bool traditional);
+    bool traditional() const { return m_traditional; }
     bool VoiceChosen() const { return spvoice1.voiceChosen(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // Emitted after FormActivate has run (tests and the start-up benchmark watch it).
@@ -111,6 +128,7 @@ private:
     void prepareFirstPaint();
     void connectControls();
     void showTune(const QString &tune);
+    void fitTitleColumn();
     // showxx, then what a reader sees of the new list: its first poem in the
     // pane and a line that says what was found (`term`: what was looked for,
     // in the poems' text when `textSearch`).
@@ -121,6 +139,14 @@ private:
     void showPoemOfCurrentRow();
     void showPoem(const QString &id);
     void clearMoreHighlights();
+    void showInstructions();
+    void showAuthorPage(const QString &author);
+    // After the pane's text was put in: in traditional characters when the
+    // reader asked for them, the colours kept.
+    void finishPane();
+    void enableAuthorControls();
+    // m_paneTitle in the script the pane shows.
+    QString shownTitle() const;
     void onFocusWindowChanged(QWindow *focusWindow);
     void activateFromProgramWindow();
     void warn(const QString &message);
@@ -142,6 +168,14 @@ private:
 
     // The id of the poem in the pane; empty when it shows none.
     QString m_shownPoemId;
+    // What the pane shows, so that a change of script shows it again.
+    enum class PaneContent { Instructions, Poem, AuthorPage };
+    PaneContent m_paneContent = PaneContent::Instructions;
+    // The author of the poem shown (or whose life is shown); empty with none.
+    QString m_shownAuthor;
+    // What the pane shows, as a printed page or a PDF file is named.
+    QString m_paneTitle;
+    bool m_traditional = false;
     // What the status line says of the list, and whether the pane is being read.
     QString m_resultLine;
     bool m_speaking = false;

@@ -1,6 +1,7 @@
 #include "base/accessibility.h"
 
 #include "base/clickable_label.h"
+#include "base/keyboard_splitter.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -60,10 +61,59 @@ public:
     }
 };
 
+// A splitter's handle: a separator named after its splitter, moved by its
+// increase and decrease actions as by the arrow keys.
+class SplitterHandleInterface : public QAccessibleWidget
+{
+public:
+    explicit SplitterHandleInterface(KeyboardSplitterHandle *handle)
+        : QAccessibleWidget(handle, QAccessible::Separator)
+    {
+    }
+
+    KeyboardSplitterHandle *handle() const { return static_cast<KeyboardSplitterHandle *>(widget()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && handle()->accessibleName().isEmpty() && handle()->splitter())
+            return handle()->splitter()->accessibleName();
+        if (kind == QAccessible::Description && handle()->accessibleDescription().isEmpty() && handle()->splitter())
+            return handle()->splitter()->accessibleDescription();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == increaseAction())
+            handle()->moveBy(KeyboardSplitterHandle::kStep);
+        else if (action == decreaseAction())
+            handle()->moveBy(-KeyboardSplitterHandle::kStep);
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        const bool horizontal = handle()->orientation() == Qt::Horizontal;
+        if (action == increaseAction())
+            return {horizontal ? QStringLiteral("Right") : QStringLiteral("Down")};
+        if (action == decreaseAction())
+            return {horizontal ? QStringLiteral("Left") : QStringLiteral("Up")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
 QAccessibleInterface *programWidgets(const QString &className, QObject *object)
 {
     if (className == QLatin1String("ClickableLabel"))
         return new ClickableLabelInterface(static_cast<ClickableLabel *>(object));
+    if (className == QLatin1String("KeyboardSplitterHandle"))
+        return new SplitterHandleInterface(static_cast<KeyboardSplitterHandle *>(object));
     // The main window is a plain widget, which Qt would show as a filler;
     // it is the program's window, named with its caption.
     if (className == QLatin1String("Tftangshi"))

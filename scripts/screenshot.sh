@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates docs/main-window.png: the main window with a searched term in red,
+# Regenerates the README's pictures in docs/: the main window with a searched
+# term in red, then the poet's page, the anthology and the traditional script,
 # drawn by app/readme_screenshot.cpp in the tests' desktop session
 # (tests/support/x-session.sh: Xvfb, a private session bus, an empty home).
 #   scripts/screenshot.sh [BUILD_DIR]
@@ -8,7 +9,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake --build "$build" --target readme-screenshot database
 mkdir -p docs
-out="$(pwd)/docs/main-window.png"
 session="$(pwd)/tests/support/x-session.sh"
-(cd "$build/run" && "$session" -- "../tools/readme-screenshot" "$out")
-echo "screenshot: $out"
+for shot in main-window: author-page:author anthology:anthology traditional:traditional; do
+  out="$(pwd)/docs/${shot%%:*}.png"
+  (cd "$build/run" && "$session" -- "../tools/readme-screenshot" "$out" ${shot#*:})
+  echo "screenshot: $out"
+done

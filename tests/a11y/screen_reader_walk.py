@@ -11,6 +11,10 @@ python3-pyatspi (and the keyboard, through xdotool):
   - searches by author through the search box, "作者" and "查找": the list
     changes, and the line beside it says how many poems were found, also as
     an event a screen reader hears, after each search;
+  - with an author's poem shown, "作者简介" shows the author's page, "全部作品"
+    lists their poems, "随机一首" shows a poem again, and the check box "繁體"
+    shows the pane in traditional characters and back; the splitter between
+    the list and the pane is a separator with actions that move it;
   - Ctrl+= (no Shift) enlarges the pane's text, Ctrl+0 sizes it back;
   - opens the pane's menu with the Menu key: it opens at the caret, not at the
     mouse;
@@ -215,6 +219,40 @@ def run(program, run_dir):
         press(find(frame, pyatspi.ROLE_PUSH_BUTTON, "查找"))
         wait_for(lambda: said in renamed, "the bus to announce " + said + " again")
         check(True, "a screen reader hears it again after the same search")
+
+        # What a reader reaches from the shown poem: its author's page and works,
+        # a poem at random, the traditional script.
+        def pane_text():
+            text = pane.queryText()
+            return text.getText(0, text.characterCount)
+        author_page = find(frame, pyatspi.ROLE_PUSH_BUTTON, "作者简介")
+        works = find(frame, pyatspi.ROLE_PUSH_BUTTON, "全部作品")
+        random_poem = find(frame, pyatspi.ROLE_PUSH_BUTTON, "随机一首")
+        traditional = find(frame, pyatspi.ROLE_CHECK_BOX, "繁體")
+        check(author_page and works and random_poem and traditional,
+              "作者简介, 全部作品 and 随机一首 are push buttons, 繁體 a check box")
+        press(author_page)
+        wait_for(lambda: pane_text().lstrip("\u3000").startswith("李清照\n共收词"), "the pane to show 李清照's page")
+        check(True, "作者简介 shows the author's page")
+        press(works)
+        wait_for(lambda: table.queryTable().nRows == rows_after, "the list of 李清照's poems")
+        check(True, "全部作品 lists the author's %d poems" % rows_after)
+        simplified = pane_text()
+        press(traditional)
+        wait_for(lambda: traditional.getState().contains(pyatspi.STATE_CHECKED), "繁體 checked")
+        wait_for(lambda: pane_text() != simplified, "the pane in traditional characters")
+        check(len(pane_text()) == len(simplified), "繁體 shows the same poem in traditional characters")
+        press(traditional)
+        wait_for(lambda: pane_text() == simplified, "the pane in simplified characters again")
+        check(True, "繁體 again shows it as before")
+        press(author_page)
+        wait_for(lambda: "共收词" in pane_text(), "the author's page again")
+        press(random_poem)
+        wait_for(lambda: "共收词" not in pane_text(), "a poem in the pane")
+        no_error_box(app, "随机一首")
+        splitter = find(frame, pyatspi.ROLE_SEPARATOR, "列表与正文的分界")
+        check(splitter is not None and splitter.queryAction().nActions >= 2,
+              "the splitter is a separator named 列表与正文的分界 with actions")
 
         # The Menu key on the pane, the mouse far away in a corner. There is
         # no window manager: the keyboard is given to the window directly.

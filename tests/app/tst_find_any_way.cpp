@@ -341,9 +341,9 @@ void FindAnyWayTest::tunePanelClosesOnEscape()
     QCOMPARE(panel->tuneList()->currentItem()->text(), u"清平乐（2）"_s);
     // The menu offers it right after "浏览全部".
     const QList<QAction *> items = window().tuneMenu()->actions();
-    QCOMPARE(items.size(), 20);
-    QCOMPARE(items.at(18)->text(), u"浏览全部"_s);
-    QCOMPARE(items.at(19), moreTunesItem());
+    QCOMPARE(items.size(), 22);
+    QCOMPARE(items.at(20)->text(), u"浏览全部"_s);
+    QCOMPARE(items.at(21), moreTunesItem());
     QCOMPARE(moreTunesItem()->text(), u"更多词牌…"_s);
 }
 

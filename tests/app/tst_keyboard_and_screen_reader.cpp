@@ -164,15 +164,19 @@ void KeyboardAndScreenReaderTest::tabReachesEveryCommandInReadingOrder()
     // reading commands, the tune buttons, the status bar and the search
     // field's choice, which Shift+Tab from the box reaches at once.
     const auto &ui = m_fixture.ui();
+    // With a poem shown, so that the commands about its author take part.
+    m_fixture.showRow(0);
     ui.eso->setFocus(Qt::TabFocusReason);
     QStringList reached;
-    for (int i = 0; i < 20 && (reached.isEmpty() || QApplication::focusWidget() != ui.eso); ++i) {
+    for (int i = 0; i < 30 && (reached.isEmpty() || QApplication::focusWidget() != ui.eso); ++i) {
         reached << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    // In the list Tab goes from the title to the author, then out.
-    QCOMPARE(reached, (QStringList{"eso", "Button1", "DBGridEh1", "DBGridEh1", "StaticText1", "StaticText2", "rc",
-                                   "Button3", "Button2", "Label15", "Label5", "Label6", "r1"}));
+    // In the list Tab goes from the title to the author, then out to the
+    // splitter's handle beside it.
+    QCOMPARE(reached, (QStringList{"eso", "Button1", "DBGridEh1", "DBGridEh1", "qt_splithandle_", "StaticText1",
+                                   "StaticText2", "AuthorLabel", "AuthorWorksLabel", "TraditionalBox", "rc", "Button3",
+                                   "Button2", "RandomButton", "Label15", "Label5", "Label6", "r1"}));
 }
 
 void KeyboardAndScreenReaderTest::enterAndSpacePressTheFocusedCommand_data()

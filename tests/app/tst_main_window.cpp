@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QGlyphRun>
@@ -125,6 +128,7 @@ private slots:
     void tuneMenuHasItsItemsInOrder();
     void tuneMenuOpensBelowLeftOfTheCursor();
     void enlargingTheWindowGrowsListAndPane();
+    void splitterMovesByMouseAndKeyboard();
 
 private:
     Tftangshi &window() { return m_fixture.window(); }
@@ -721,8 +725,11 @@ void MainWindowTest::activationAfterProgramWindowResetsPane()
 void MainWindowTest::tuneMenuHasItsItemsInOrder()
 {
     QStringList captions;
-    for (QAction *item : window().tuneMenu()->actions())
-        captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    for (QAction *item : window().tuneMenu()->actions()) {
+        if (item->isVisible())
+            captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    // This collection file has no anthology, so the menu has no entry for it.
     QStringList expected;
     for (const QString &tune : collection::browseTunes())
         expected << tune << QStringLiteral("-");
@@ -744,17 +751,30 @@ void MainWindowTest::tuneMenuOpensBelowLeftOfTheCursor()
     window().tuneMenu()->hide();
 }
 
+namespace {
+
+// Where a control is in the window, whatever holds it.
+QRect inWindow(const QWidget &control)
+{
+    return QRect(control.mapTo(control.window(), QPoint(0, 0)), control.size());
+}
+
+} // namespace
+
 void MainWindowTest::enlargingTheWindowGrowsListAndPane()
 {
     const auto &ui = m_fixture.ui();
     window().resize(809, 612);
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
-    QCOMPARE(ui.GroupBox3->geometry(), QRect(8, 8, 425, 81));
-    QCOMPARE(ui.GroupBox4->geometry(), QRect(448, 8, 353, 81));
-    QCOMPARE(ui.GroupBox1->geometry(), QRect(8, 96, 249, 487));
-    QCOMPARE(ui.GroupBox2->geometry(), QRect(264, 96, 537, 489));
-    QCOMPARE(ui.Panel1->geometry(), QRect(0, 592, 809, 20));
+    // The designed layout.
+    QCOMPARE(inWindow(*ui.GroupBox3), QRect(8, 8, 425, 81));
+    QCOMPARE(inWindow(*ui.GroupBox4), QRect(448, 8, 353, 81));
+    QCOMPARE(inWindow(*ui.GroupBox1), QRect(8, 96, 249, 487));
+    QCOMPARE(inWindow(*ui.GroupBox2), QRect(264, 96, 537, 489));
+    QCOMPARE(inWindow(*ui.Panel1), QRect(0, 592, 809, 20));
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155);
+    QCOMPARE(ui.DBGridEh1->columnWidth(2), 55);
     // Inside a group box the frame the style draws takes a few pixels, so the
     // list and the pane are checked by how they follow the window.
     const QSize listSize = ui.DBGridEh1->size();
@@ -762,15 +782,69 @@ void MainWindowTest::enlargingTheWindowGrowsListAndPane()
     QVERIFY(qAbs(listSize.width() - 233) <= 8 && qAbs(listSize.height() - 469) <= 12);
     QVERIFY(qAbs(paneSize.width() - 521) <= 8 && qAbs(paneSize.height() - 465) <= 12);
 
+    // 200 pixels more: the list and the pane share them as they share the
+    // width (249 : 537), and the titles get what the list gains.
     window().resize(1009, 712);
     QTRY_COMPARE(ui.GroupBox4->width(), 553);
-    QCOMPARE(ui.GroupBox3->geometry(), QRect(8, 8, 425, 81));
-    QCOMPARE(ui.GroupBox1->geometry(), QRect(8, 96, 249, 587));
-    QCOMPARE(ui.GroupBox2->geometry(), QRect(264, 96, 737, 589));
-    QCOMPARE(ui.Panel1->geometry(), QRect(0, 692, 1009, 20));
-    QCOMPARE(ui.DBGridEh1->size(), listSize + QSize(0, 100));
-    QCOMPARE(ui.rc->size(), paneSize + QSize(200, 100));
+    QCOMPARE(inWindow(*ui.GroupBox3), QRect(8, 8, 425, 81));
+    const int listGain = ui.GroupBox1->width() - 249;
+    QVERIFY2(qAbs(listGain - 200 * 249 / 786) <= 1, qPrintable(QString::number(listGain)));
+    QCOMPARE(inWindow(*ui.GroupBox1), QRect(8, 96, 249 + listGain, 587));
+    QCOMPARE(inWindow(*ui.GroupBox2), QRect(264 + listGain, 96, 537 + 200 - listGain, 589));
+    QCOMPARE(inWindow(*ui.Panel1), QRect(0, 692, 1009, 20));
+    QCOMPARE(ui.DBGridEh1->size(), listSize + QSize(listGain, 100));
+    QCOMPARE(ui.rc->size(), paneSize + QSize(200 - listGain, 100));
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + listGain);
+    QCOMPARE(ui.DBGridEh1->columnWidth(2), 55);
     QCOMPARE(ui.StaticText1->geometry(), QRect(120, -1, 52, 17));
+}
+
+void MainWindowTest::splitterMovesByMouseAndKeyboard()
+{
+    const auto &ui = m_fixture.ui();
+    window().resize(809, 612);
+    window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QSplitterHandle *handle = ui.ListPaneSplitter->handle(1);
+    QVERIFY(handle);
+
+    // The keyboard: the handle is next before the reading commands (Shift+Tab
+    // from the first); Right widens the list by ten pixels, Ctrl+Right by
+    // fifty, Left narrows it.
+    ui.StaticText1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.StaticText1, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), handle);
+    QTest::keyClick(handle, Qt::Key_Right);
+    QCOMPARE(ui.GroupBox1->width(), 259);
+    QTest::keyClick(handle, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(ui.GroupBox1->width(), 309);
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 60);
+    QTest::keyClick(handle, Qt::Key_Left);
+    QCOMPARE(ui.GroupBox1->width(), 299);
+    // Home: as narrow as the list's group allows, never collapsed.
+    QTest::keyClick(handle, Qt::Key_Home);
+    QCOMPARE(ui.GroupBox1->width(), ui.GroupBox1->minimumWidth());
+    QVERIFY(ui.DBGridEh1->columnWidth(1) > 0);
+
+    // The mouse: dragging the handle 40 pixels to the right of the design.
+    ui.ListPaneSplitter->setSizes({249, 537});
+    QTRY_COMPARE(ui.GroupBox1->width(), 249);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(40, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
+    QCOMPARE(ui.GroupBox1->width(), 289);
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 40);
+
+    // The headings are dragged too: a wider author column leaves the title
+    // column what remains.
+    QCOMPARE(ui.DBGridEh1->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    QCOMPARE(ui.DBGridEh1->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
+    ui.DBGridEh1->horizontalHeader()->resizeSection(2, 75);
+    ui.ListPaneSplitter->setSizes({299, 487});
+    QTRY_COMPARE(ui.GroupBox1->width(), 299);
+    QCOMPARE(ui.DBGridEh1->columnWidth(2), 75);
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 50 - 20);
 }
 
 VENNALI_TEST_MAIN(MainWindowTest)

@@ -20,9 +20,8 @@ struct Closer
 };
 using Db = std::unique_ptr<sqlite3, Closer>;
 
-Db openNew(const QString &path, const QByteArray &key)
+Db open(const QString &path, const QByteArray &key)
 {
-    QFile::remove(path);
     sqlite3 *raw = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
@@ -33,6 +32,12 @@ Db openNew(const QString &path, const QByteArray &key)
     if (!key.isEmpty() && collection::applyKey(raw, key) != SQLITE_OK)
         throw std::runtime_error("cannot key fixture database");
     return db;
+}
+
+Db openNew(const QString &path, const QByteArray &key)
+{
+    QFile::remove(path);
+    return open(path, key);
 }
 
 void exec(sqlite3 *db, const QByteArray &sql)
@@ -72,6 +77,13 @@ void writeDatabase(const QString &path, const std::vector<Poem> &poems, const QB
 void writeRawDatabase(const QString &path, const QStringList &statements, const QByteArray &key)
 {
     Db db = openNew(path, key);
+    for (const QString &statement : statements)
+        exec(db.get(), gbk::encode(statement));
+}
+
+void runStatements(const QString &path, const QStringList &statements, const QByteArray &key)
+{
+    Db db = open(path, key);
     for (const QString &statement : statements)
         exec(db.get(), gbk::encode(statement));
 }

@@ -30,4 +30,8 @@ void writeDatabase(const QString &path, const std::vector<Poem> &poems, const QB
 // for databases whose shape is the point of the test.
 void writeRawDatabase(const QString &path, const QStringList &statements, const QByteArray &key);
 
+// Runs SQL statements (GBK, as the collection's text is) on an existing
+// database file, to give it more tables.
+void runStatements(const QString &path, const QStringList &statements, const QByteArray &key = kKey);
+
 } // namespace fixture

@@ -49,12 +49,14 @@ void CapturedMessages::clear()
     m_record->errors.clear();
 }
 
-MainWindowFixture::MainWindowFixture(const std::vector<fixture::Poem> &poems)
+MainWindowFixture::MainWindowFixture(const std::vector<fixture::Poem> &poems, const QStringList &moreStatements)
 {
     if (!m_dir.isValid())
         qFatal("no temporary folder: %s", qPrintable(m_dir.errorString()));
     m_database = m_dir.filePath(QStringLiteral("songci.idb"));
     fixture::writeDatabase(m_database, poems);
+    if (!moreStatements.isEmpty())
+        fixture::runStatements(m_database, moreStatements);
     if (!QDir::setCurrent(m_dir.path()))
         qFatal("cannot change to %s", qPrintable(m_dir.path()));
 }

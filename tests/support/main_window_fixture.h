@@ -59,7 +59,9 @@ class MainWindowFixture
 {
 public:
     // Writes `poems` (ids 1, 2, … in order) and makes their folder current.
-    explicit MainWindowFixture(const std::vector<fixture::Poem> &poems);
+    // `moreStatements` then run on the same file (more tables, as a newer
+    // collection file has).
+    explicit MainWindowFixture(const std::vector<fixture::Poem> &poems, const QStringList &moreStatements = {});
 
     QString database() const { return m_database; }
     // The working folder, where the instructions file is looked for.

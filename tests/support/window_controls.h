@@ -8,12 +8,14 @@
 #include "base/clickable_label.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTextEdit>
 #include <QWebEngineView>
@@ -38,16 +40,19 @@ struct MainWindowControls
 
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4;
     QFrame *Panel1;
+    QSplitter *ListPaneSplitter;
     QRadioButton *r1, *r2, *r3;
     QLineEdit *eso;
-    QPushButton *Button1, *Button2, *Button3;
+    QPushButton *Button1, *Button2, *Button3, *RandomButton;
+    QCheckBox *TraditionalBox;
     QTableView *DBGridEh1;
     QTextEdit *rc;
     HiddenWebView *EmbeddedWB1;
-    ClickableLabel *Label5, *Label6, *Label15, *StaticText1, *StaticText2;
+    ClickableLabel *Label5, *Label6, *Label15, *StaticText1, *StaticText2, *AuthorLabel, *AuthorWorksLabel;
     // The tune menu's items and the commands of the pane's menu.
     QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N26;
     QAction *N16, *N17, *N20, *N21, *N23, *N24;
+    QAction *AnthologyAction, *RandomPoemAction, *AuthorPageAction, *AuthorWorksAction, *TraditionalAction;
 };
 
 // The About dialog's controls.
