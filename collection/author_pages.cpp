@@ -2,6 +2,8 @@
 
 #include "base/gbk_text.h"
 
+#include <optional>
+
 namespace collection {
 
 namespace {
@@ -20,17 +22,24 @@ AuthorPage readAuthorPage(const SqliteConnection &connection, const QString &aut
     AuthorPage page;
     page.author = author;
 
-    // One statement for the count and the biography where the collection has
-    // biographies.
-    SqliteStatement statement = connection.prepare(
-        hasTable(connection, "author")
-            ? QByteArrayView("select count(*), (select biography from author where zz = ?1) from shi where zz = ?1")
-            : QByteArrayView("select count(*), null from shi where zz = ?1"));
-    statement.bind(1, gbk::encode(author));
-    if (!statement.step())
+    // One statement for the count and the biography: a page is read as often
+    // as a poem is shown, and each statement costs about as much as the poem's
+    // own lookup. Where the statement cannot be prepared because the
+    // collection predates table author, the poems are counted alone.
+    std::optional<SqliteStatement> statement;
+    try {
+        statement.emplace(
+            connection.prepare("select count(*), (select biography from author where zz = ?1) from shi where zz = ?1"));
+    } catch (const DatabaseError &) {
+        if (hasTable(connection, "author"))
+            throw;
+        statement.emplace(connection.prepare("select count(*), null from shi where zz = ?1"));
+    }
+    statement->bind(1, gbk::encode(author));
+    if (!statement->step())
         return page;
-    page.poemCount = statement.columnBytes(0).toInt();
-    for (const QString &line : gbk::decode(statement.columnView(1)).split(u'\n')) {
+    page.poemCount = statement->columnBytes(0).toInt();
+    for (const QString &line : gbk::decode(statement->columnView(1)).split(u'\n')) {
         const QString paragraph = line.trimmed();
         if (!paragraph.isEmpty())
             page.paragraphs.append(paragraph);

@@ -69,6 +69,7 @@ private slots:
     void authorWorks();
     void anthologyInItsOrder();
     void emptyAnthology();
+    void authorTableOfAnotherShapeFails();
 
 private:
     QTemporaryDir m_dir;
@@ -178,6 +179,18 @@ void AuthorPagesTest::emptyAnthology()
     fixture::writeRawDatabase(file, statements, fixture::kKey);
     const collection::SqliteConnection connection(file, fixture::kKey);
     QVERIFY(!collection::hasAnthology(connection));
+}
+
+void AuthorPagesTest::authorTableOfAnotherShapeFails()
+{
+    // Only a missing table means "no biographies"; a table that cannot be
+    // read is an error, as any other unreadable table is.
+    const QString file = m_dir.filePath(QStringLiteral("other.idb"));
+    QStringList statements = kPoems;
+    statements << QStringLiteral("create table author (name text, text text)");
+    fixture::writeRawDatabase(file, statements, fixture::kKey);
+    const collection::SqliteConnection connection(file, fixture::kKey);
+    QVERIFY_THROWS_EXCEPTION(collection::DatabaseError, collection::readAuthorPage(connection, QStringLiteral("苏轼")));
 }
 
 QTEST_GUILESS_MAIN(AuthorPagesTest)
