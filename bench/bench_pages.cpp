@@ -1,6 +1,6 @@
 // A long poem exported as a PDF against showing it in the pane with its term
-// coloured, in the same run: the export should cost a small multiple of the
-// showing it copies.
+// coloured, without and with the painting a reader waits for too, in the same
+// run.
 #include "reader/pane_pages.h"
 #include "reader/poem_text.h"
 #include "reader/term_highlighter.h"
@@ -40,6 +40,7 @@ class PagesBenchmark : public QObject
     Q_OBJECT
 private slots:
     void showLongPoem();
+    void showAndPaintLongPoem();
     void exportLongPoemAsPdf();
 };
 
@@ -52,6 +53,23 @@ void PagesBenchmark::showLongPoem()
     QBENCHMARK
     {
         showPoem(pane, text);
+    }
+}
+
+// What a reader waits for when a poem is shown: its text set, coloured, laid
+// out and painted in a pane of the window's designed size.
+void PagesBenchmark::showAndPaintLongPoem()
+{
+    QTextEdit pane;
+    pane.setReadOnly(true);
+    pane.resize(521, 465);
+    pane.show();
+    const QString text
+        = reader::composePoemText(QStringLiteral("莺啼序·残寒正欺病酒"), QStringLiteral("吴文英"), longBody());
+    QBENCHMARK
+    {
+        showPoem(pane, text);
+        pane.grab();
     }
 }
 
