@@ -2,7 +2,8 @@
 // Shows the main window as a person would use it — a text search for 明月 and
 // a poem with the term in red — and saves a picture of it. VIEW continues from
 // there: "author" (the poet's page), "anthology" (宋词三百首 in its order, the
-// window enlarged), "traditional" (the same search in traditional script).
+// window enlarged), "traditional" (the same search in traditional script),
+// "pdf" (the poem saved as a PDF file, OUTPUT then being that file).
 // Run it from the folder holding songci.idb, under a display
 // (scripts/screenshot.sh uses Xvfb).
 
@@ -10,10 +11,12 @@
 #include "app/tangshi.h"
 #include "app/vennali_application.h"
 #include "base/process.h"
+#include "reader/pane_pages.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,10 +24,10 @@
 int main(int argc, char *argv[])
 {
     const QStringList views{QString(), QStringLiteral("author"), QStringLiteral("anthology"),
-                            QStringLiteral("traditional")};
+                            QStringLiteral("traditional"), QStringLiteral("pdf")};
     const QString view = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     if ((argc != 2 && argc != 3) || !views.contains(view)) {
-        std::fprintf(stderr, "usage: readme-screenshot OUTPUT.png [author|anthology|traditional]\n");
+        std::fprintf(stderr, "usage: readme-screenshot OUTPUT.png [author|anthology|traditional|pdf]\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -70,7 +73,13 @@ int main(int argc, char *argv[])
 
     int status = 1;
     QTimer::singleShot(1500, &window, [&] {
-        status = window.grab().save(output) ? 0 : 1;
+        if (view == QStringLiteral("pdf")) {
+            auto *pane = window.findChild<QTextEdit *>(QStringLiteral("rc"));
+            status
+                = pane && !reader::writePdf(*pane->document(), output, QStringLiteral("水调歌头·明月几时有")) ? 0 : 1;
+        } else {
+            status = window.grab().save(output) ? 0 : 1;
+        }
         if (status != 0)
             std::fprintf(stderr, "readme-screenshot: cannot write %s\n", argv[1]);
         app.quit();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the README's pictures in docs/: the main window with a searched
-# term in red, then the poet's page, the anthology and the traditional script,
+# term in red, then the poet's page, the anthology, the traditional script and
+# the poem's PDF (pdftoppm, from poppler-utils),
 # drawn by app/readme_screenshot.cpp in the tests' desktop session
 # (tests/support/x-session.sh: Xvfb, a private session bus, an empty home).
 #   scripts/screenshot.sh [BUILD_DIR]
@@ -15,3 +16,9 @@ for shot in main-window: author-page:author anthology:anthology traditional:trad
   (cd "$build/run" && "$session" -- "../tools/readme-screenshot" "$out" ${shot#*:})
   echo "screenshot: $out"
 done
+# The same poem saved as a PDF, its page as a reader's viewer shows it.
+pdf=$(mktemp --suffix=.pdf)
+trap 'rm -f "$pdf"' EXIT
+(cd "$build/run" && "$session" -- "../tools/readme-screenshot" "$pdf" pdf)
+pdftoppm -r 60 -png -singlefile "$pdf" "$(pwd)/docs/pdf-page"
+echo "screenshot: $(pwd)/docs/pdf-page.png"
