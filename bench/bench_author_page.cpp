@@ -19,6 +19,7 @@
 
 #include "base/gbk_text.h"
 #include "bench_support.h"
+#include "ratio_reporter.h"
 #include "collection/author_pages.h"
 #include "collection/collection_file.h"
 #include "collection/poem_list_query.h"
@@ -76,50 +77,6 @@ QString poemId(const SqliteConnection &connection, const QString &author, const 
     return {};
 }
 
-// The console report, then each page's time over the poem's.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            Times &times = m_times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration) {
-                times.sum += run.GetAdjustedRealTime();
-                times.count += 1;
-            } else if (run.aggregate_name == "median") {
-                times.median = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto poem = m_times.find("poem");
-        if (poem == m_times.end())
-            return;
-        for (const auto &[name, times] : m_times) {
-            if (name != "poem")
-                std::printf("ratio %-24s /poem: real time %.2f\n", name.c_str(),
-                            times.typical() / poem->second.typical());
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    struct Times
-    {
-        double sum = 0;
-        int count = 0;
-        std::optional<double> median;
-
-        double typical() const { return median ? *median : sum / count; }
-    };
-    std::map<std::string, Times> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,7 +124,7 @@ int main(int argc, char **argv)
         })->Unit(benchmark::kMillisecond);
     }
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter("poem");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

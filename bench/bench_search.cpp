@@ -87,19 +87,6 @@ void registerSearch(const SqliteConnection &connection, const Search &search)
     }
 }
 
-// Whether a run stopped with an error: Google Benchmark 1.7 says so in
-// error_occurred, 1.8 and later in skipped.
-template <typename Run>
-auto runFailed(const Run &run, int) -> decltype(static_cast<bool>(run.error_occurred))
-{
-    return static_cast<bool>(run.error_occurred);
-}
-template <typename Run>
-auto runFailed(const Run &run, long) -> decltype(static_cast<bool>(run.skipped))
-{
-    return static_cast<bool>(run.skipped);
-}
-
 // The console report, followed by ours/built-in for every pair of runs. With
 // --benchmark_repetitions the medians are compared, which a busy machine
 // disturbs less than the means.
@@ -110,7 +97,7 @@ public:
     {
         ConsoleReporter::ReportRuns(reports);
         for (const Run &run : reports) {
-            if (runFailed(run, 0))
+            if (bench::runFailed(run, 0))
                 continue;
             const std::string &name = run.run_name.function_name;
             const auto slash = name.rfind('/');

@@ -68,4 +68,17 @@ inline QString runFolder()
     return folder;
 }
 
+// Whether a Google Benchmark run stopped with an error: 1.7 says so in
+// error_occurred, 1.8 and later in skipped. Call it with 0.
+template <typename Run>
+auto runFailed(const Run &run, int) -> decltype(static_cast<bool>(run.error_occurred))
+{
+    return static_cast<bool>(run.error_occurred);
+}
+template <typename Run>
+auto runFailed(const Run &run, long) -> decltype(static_cast<bool>(run.skipped))
+{
+    return static_cast<bool>(run.skipped);
+}
+
 } // namespace bench

@@ -23,6 +23,7 @@
 
 #include "base/gbk_text.h"
 #include "bench_support.h"
+#include "ratio_reporter.h"
 #include "collection/collection_file.h"
 #include "collection/poem_list_query.h"
 #include "collection/poem_statements.h"
@@ -117,66 +118,6 @@ void convertCellByCell(benchmark::State &state, const collection::SqliteConnecti
     }
 }
 
-// Whether a run stopped with an error: Google Benchmark 1.7 says so in
-// error_occurred, 1.8 and later in skipped.
-template <typename Run>
-auto runFailed(const Run &run, int) -> decltype(static_cast<bool>(run.error_occurred))
-{
-    return static_cast<bool>(run.error_occurred);
-}
-template <typename Run>
-auto runFailed(const Run &run, long) -> decltype(static_cast<bool>(run.skipped))
-{
-    return static_cast<bool>(run.skipped);
-}
-
-// The console report, followed by every benchmark's real time as a ratio of
-// list/load's. With --benchmark_repetitions the medians are compared.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports) {
-            if (runFailed(run, 0))
-                continue;
-            Times &times = m_times[run.run_name.function_name];
-            if (run.run_type == Run::RT_Iteration) {
-                times.sum += run.GetAdjustedRealTime();
-                times.count += 1;
-            } else if (run.aggregate_name == "median") {
-                times.median = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto baseline = m_times.find(kBaseline);
-        if (baseline == m_times.end())
-            return;
-        for (const auto &[name, times] : m_times) {
-            if (name != kBaseline)
-                std::printf("ratio %-28s /%s: %.3f\n", name.c_str(), kBaseline,
-                            times.typical() / baseline->second.typical());
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    struct Times
-    {
-        double sum = 0;
-        int count = 0;
-        std::optional<double> median;
-
-        double typical() const { return median ? *median : sum / count; }
-    };
-    std::map<std::string, Times> m_times;
-};
-
 // In a fresh process: the list loaded, then switched for the first time
 // (OpenCC's dictionaries loaded) with its first screen asked for. Prints both
 // times in milliseconds.
@@ -261,7 +202,7 @@ int main(int argc, char **argv)
     add("convert/all at once", [&open](benchmark::State &state) { convertAllAtOnce(state, open); });
     add("convert/cell by cell", [&open](benchmark::State &state) { convertCellByCell(state, open); });
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter(kBaseline);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reportFirstSwitch();

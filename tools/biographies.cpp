@@ -4,9 +4,7 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace builder {
 
@@ -133,17 +131,7 @@ qsizetype codePoints(const QString &text)
 
 std::vector<AuthorEntry> parseAuthors(const QByteArray &json, const QString &sourceName)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw BuildError(QStringLiteral("%1: malformed JSON at byte %2: %3")
-                             .arg(sourceName)
-                             .arg(error.offset)
-                             .arg(error.errorString()));
-    if (!document.isArray())
-        throw BuildError(QStringLiteral("%1: not a JSON array").arg(sourceName));
-
-    const QJsonArray array = document.array();
+    const QJsonArray array = parseJsonArray(json, sourceName);
     std::vector<AuthorEntry> entries;
     entries.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {

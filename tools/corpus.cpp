@@ -54,7 +54,7 @@ QStringList textArray(const QJsonObject &poem, QLatin1StringView key, const QStr
 
 } // namespace
 
-std::vector<Poem> parsePoems(const QByteArray &json, const QString &sourceName)
+QJsonArray parseJsonArray(const QByteArray &json, const QString &sourceName)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -65,8 +65,12 @@ std::vector<Poem> parsePoems(const QByteArray &json, const QString &sourceName)
                              .arg(error.errorString()));
     if (!document.isArray())
         throw BuildError(QStringLiteral("%1: not a JSON array").arg(sourceName));
+    return document.array();
+}
 
-    const QJsonArray array = document.array();
+std::vector<Poem> parsePoems(const QByteArray &json, const QString &sourceName)
+{
+    const QJsonArray array = parseJsonArray(json, sourceName);
     std::vector<Poem> poems;
     poems.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {

@@ -4,6 +4,7 @@
 // that the selection already holds. No file system and no database here.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,10 @@ struct CorpusFile
 // strings "tags" (absent or null: none); other members are ignored.
 // sourceName prefixes every error message.
 std::vector<Poem> parsePoems(const QByteArray &json, const QString &sourceName);
+
+// The JSON array a corpus file holds; BuildError, prefixed with sourceName,
+// when the text is no JSON or no array.
+QJsonArray parseJsonArray(const QByteArray &json, const QString &sourceName);
 
 // The corpus writes a tune and its alias apart with U+30FB; the list shows
 // U+00B7 instead.
