@@ -15,6 +15,15 @@ const QString kBody = QStringLiteral("明月几时有？把酒问青天。不知
                                      "转朱阁，低绮户，照无眠。不应有恨，何事长向别时圆？\r\n"
                                      "人有悲欢离合，月有阴晴圆缺，此事古难全。但愿人长久，千里共婵娟。");
 
+// As the window shows a poem: composed, set and its term coloured.
+void showPoem(QTextEdit &pane, const QString &term)
+{
+    const QString text = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
+    pane.clear();
+    pane.setPlainText(text);
+    reader::replaceAndColour(pane, term, term);
+}
+
 } // namespace
 
 class DisplayBenchmark : public QObject
@@ -54,11 +63,7 @@ void DisplayBenchmark::poemWithHighlightedTerm()
     pane.setReadOnly(true);
     QBENCHMARK
     {
-        const QString text
-            = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
-        pane.clear();
-        pane.setPlainText(text);
-        reader::replaceAndColour(pane, term, term);
+        showPoem(pane, term);
     }
 }
 
@@ -77,11 +82,7 @@ void DisplayBenchmark::poemInTraditional()
     reader::showPaneInTraditional(pane);
     QBENCHMARK
     {
-        const QString text
-            = reader::composePoemText(QStringLiteral("水调歌头·明月几时有"), QStringLiteral("苏轼"), kBody);
-        pane.clear();
-        pane.setPlainText(text);
-        reader::replaceAndColour(pane, term, term);
+        showPoem(pane, term);
         reader::showPaneInTraditional(pane);
     }
 }
