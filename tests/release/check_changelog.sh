@@ -67,7 +67,7 @@ for case in "${refused[@]}"; do
   name=${case%%|*}; rest=${case#*|}; reason=${rest%%|*}; text=${rest#*|}
   if convert "$name" "$text"; then
     bad "$name" "was accepted"
-  elif ! tr -s ' \n' ' ' <"$work/$name.log" | grep -qF -- "$reason"; then
+  elif ! grep -qF -- "$reason" <<<"$(tr -s ' \n' ' ' <"$work/$name.log")"; then
     bad "$name" "refused without saying \"$reason\""
   fi
 done

@@ -37,9 +37,13 @@ depends=$(field Depends)
 # The packages of the libraries the build linked, as this release names them
 # (Debian 12 has SQLCipher in libsqlcipher0, Debian 13 in libsqlcipher1),
 # found by the library scan.
+# The library cache read once. Here and below no `producer | grep -q`: under
+# pipefail it fails whenever grep stops reading before the producer has
+# written its last line (SIGPIPE), which depends on where the line stands.
+library_cache=$(ldconfig -p)
 library_package() {
   local file
-  file=$(ldconfig -p | awk -v lib="$1" '$1 == lib && /x86-64/ {print $NF; exit}')
+  file=$(awk -v lib="$1" '$1 == lib && /x86-64/ {print $NF; exit}' <<<"$library_cache")
   [ -n "$file" ] || fail "no $1 on this machine"
   dpkg -S "$(readlink -f "$file")" 2>/dev/null | head -n1 | cut -d: -f1 | grep . \
     || fail "no package holds $(readlink -f "$file")"
@@ -47,7 +51,7 @@ library_package() {
 linked=()
 for lib in libQt6Widgets.so.6 libQt6Network.so.6 libQt6WebEngineWidgets.so.6 libQt6TextToSpeech.so.6 \
            libsqlcipher.so.0 libsqlcipher.so.1 libopencc.so.1.1; do
-  if ldconfig -p | grep -q "^[[:space:]]*$lib "; then
+  if grep -q "^[[:space:]]*$lib " <<<"$library_cache"; then
     package=$(library_package "$lib") || exit 1
     linked+=("$package")
   fi
@@ -83,7 +87,7 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 grep -q 'chinese-poetry' "$doc/copyright" || fail "the copyright file does not name the poems' source"
 grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/example.vennali.Vennali.metainfo.xml" \
   || fail "the AppStream metadata names another release than $version"
-zcat "$work/root/usr/share/man/man1/vennali.1.gz" | grep -q "^\.TH VENNALI 1 .*\"Vennali $version\"" \
+grep -q "^\.TH VENNALI 1 .*\"Vennali $version\"" <<<"$(zcat "$work/root/usr/share/man/man1/vennali.1.gz")" \
   || fail "the manual page names another version than $version"
 
 # A stripped program, and stripped modules, each naming its symbols file
@@ -98,7 +102,7 @@ check_symbols() { # file-in-package symbols-file-name
     || fail "$1 names another symbols file than $2"
   symbols="$work/out/$2"
   [ -f "$symbols" ] || fail "no $2 beside the package"
-  readelf --section-headers "$symbols" | grep -q '\.debug_info ' || fail "$2 holds no debug information"
+  grep -q '\.debug_info ' <<<"$(readelf --section-headers "$symbols")" || fail "$2 holds no debug information"
   [ -n "$(build_id "$shipped")" ] && [ "$(build_id "$shipped")" = "$(build_id "$symbols")" ] \
     || fail "$2 does not belong to $1"
 }
