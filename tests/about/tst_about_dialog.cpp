@@ -16,7 +16,8 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QWebEngineView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "collection/pinyin_match.h"
 #include "collection/reading_search.h"
 
-#include <QtTest>
+#include <QRandomGenerator>
+#include <QTest>
 
 #include <sqlite3.h>
 

@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>

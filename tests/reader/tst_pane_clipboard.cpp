@@ -6,7 +6,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

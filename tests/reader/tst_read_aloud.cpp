@@ -1,7 +1,7 @@
 #include "fake_speech_engine.h"
 #include "reader/read_aloud.h"
 
-#include <QtTest>
+#include <QTest>
 
 using reader::ReadAloud;
 using reader::VoiceEntry;

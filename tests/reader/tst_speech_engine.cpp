@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextToSpeech>
 #include <QTimer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <atomic>
 

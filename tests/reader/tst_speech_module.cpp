@@ -7,7 +7,7 @@
 #include "reader/speech_module.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class SpeechModuleTest : public QObject
 {

@@ -1,6 +1,6 @@
 #include "reader/voice_choice.h"
 
-#include <QtTest>
+#include <QTest>
 
 using reader::VoiceEntry;
 using reader::VoiceGender;

@@ -40,19 +40,25 @@ inline bool like(const QString &pattern, const QString &text, std::optional<char
     }
     const std::size_t n = items.size();
     const std::size_t m = std::size_t(t.size());
-    std::vector<char> next(m + 1, 0), current(m + 1, 0);
-    next[m] = 1;
+    std::vector<char> nextRow(m + 1, 0), currentRow(m + 1, 0);
+    nextRow[m] = 1;
+    // Plain pointers in the loop: the sanitizer tree compiles tests without
+    // optimisation, where each container index is a call, and the tests
+    // compare 10,000-character patterns with 10,000-character texts.
+    const uint *codes = t.constData();
     for (std::size_t i = n; i-- > 0;) {
+        const Item it = items[i];
+        char *current = currentRow.data();
+        const char *next = nextRow.data();
         for (std::size_t j = m + 1; j-- > 0;) {
-            const Item &it = items[i];
             if (it.kind == Any)
                 current[j] = next[j] || (j < m && current[j + 1]);
             else
-                current[j] = j < m && (it.kind == One || it.ch == fold(char32_t(t[qsizetype(j)]))) && next[j + 1];
+                current[j] = j < m && (it.kind == One || it.ch == fold(char32_t(codes[j]))) && next[j + 1];
         }
-        next.swap(current);
+        nextRow.swap(currentRow);
     }
-    return next[0];
+    return nextRow[0];
 }
 
 } // namespace reference
