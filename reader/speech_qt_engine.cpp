@@ -54,6 +54,11 @@ void QtSpeechEngine::setListener(SpeechListener *listener)
                                       case QTextToSpeech::Error:
                                           listener->speakingFailed(QStringLiteral("cannot speak: %1").arg(errorText()));
                                           break;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                                      // Only synthesize() passes through it, which reading aloud never calls.
+                                      case QTextToSpeech::Synthesizing:
+                                          break;
+#endif
                                       }
                                   });
 }
