@@ -34,13 +34,13 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version) is not the program's $version"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-# The packages of the libraries the build linked, as this release names them
-# (Debian 12 has SQLCipher in libsqlcipher0, Debian 13 in libsqlcipher1),
-# found by the library scan.
 # The library cache read once. Here and below no `producer | grep -q`: under
 # pipefail it fails whenever grep stops reading before the producer has
 # written its last line (SIGPIPE), which depends on where the line stands.
 library_cache=$(ldconfig -p)
+# The packages of the libraries the build linked, as this release names them
+# (Debian 12 has SQLCipher in libsqlcipher0, Debian 13 in libsqlcipher1),
+# found by the library scan.
 library_package() {
   local file
   file=$(awk -v lib="$1" '$1 == lib && /x86-64/ {print $NF; exit}' <<<"$library_cache")

@@ -42,9 +42,9 @@ inline bool like(const QString &pattern, const QString &text, std::optional<char
     const std::size_t m = std::size_t(t.size());
     std::vector<char> nextRow(m + 1, 0), currentRow(m + 1, 0);
     nextRow[m] = 1;
-    // Plain pointers in the loop: the sanitizer tree compiles tests without
-    // optimisation, where each container index is a call, and the tests
-    // compare 10,000-character patterns with 10,000-character texts.
+    // Plain pointers in the loop: tests are compiled without optimisation,
+    // where each container index is a call, and they compare
+    // 10,000-character patterns with 10,000-character texts.
     const uint *codes = t.constData();
     for (std::size_t i = n; i-- > 0;) {
         const Item it = items[i];
