@@ -29,7 +29,6 @@ void WindowPlacementTest::keptInside_data()
 {
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QPoint>("placed");
-    const QRect area(0, 0, 1024, 768);
     QTest::newRow("fits where it is") << QRect(320, 100, 400, 300) << QPoint(320, 100);
     QTest::newRow("off the right edge") << QRect(800, 100, 400, 300) << QPoint(624, 100);
     QTest::newRow("off the bottom by the title bar") << QRect(320, 521, 813, 650) << QPoint(211, 118);
@@ -42,7 +41,9 @@ void WindowPlacementTest::keptInside()
 {
     QFETCH(QRect, frame);
     QFETCH(QPoint, placed);
-    QCOMPARE(placement::keptInside(frame, QRect(0, 0, 1024, 768)), placed);
+    // The rows' frames are placed on a 1024 x 768 screen.
+    const QRect area(0, 0, 1024, 768);
+    QCOMPARE(placement::keptInside(frame, area), placed);
 }
 
 void WindowPlacementTest::windowsArePlacedByTheirFrames()
