@@ -142,6 +142,14 @@ function(vennali_precompile_qt_headers)
     endif()
     _vennali_pch_maker(${tier} ${unoptimised} maker)
     target_precompile_headers(${target} REUSE_FROM ${maker})
+    # A header is refused by a file compiled with other position-independence
+    # than it (-fPIC against -fPIE). Qt 6.4 compiles every file that uses it
+    # as for a shared library, executables' too; Qt 6.8 leaves executables to
+    # CMake's -fPIE. Executables' files are compiled with -fPIC on both, as
+    # the headers are made.
+    if(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE -fPIC)
+    endif()
     # Automoc's file is empty in most targets, and where it is not, it holds
     # the moc code alone: loading GCC's header would be most of its time.
     get_target_property(automoc ${target} AUTOMOC)
