@@ -13,6 +13,9 @@ packages=(
   # quicker builds: Ninja, a second build of the same sources from the cache,
   # a fast linker
   ninja-build ccache mold
+  # llvm-symbolizer: Clang's sanitizers name the functions in their reports
+  # with it, and the leak suppressions of the sanitizer run match those names
+  llvm
   # traditional characters and pinyin: OpenCC, the Unihan readings
   libopencc-dev libopencc-data unicode-data libbz2-dev
   # the benchmarks (Google Benchmark)
