@@ -101,15 +101,18 @@ function(_vennali_pch_maker tier unoptimised out)
     if(unoptimised)
       target_compile_options(${name} PRIVATE -O0)
     endif()
-    # Each compile of this target through precompiled_header_sum.sh, which
-    # writes the checksum ccache takes for the header. GCC's header may come
-    # from ccache, made in another clone; Clang checks the files a header was
-    # made from where they were when it was made, so it makes its own.
-    set(launcher bash ${PROJECT_SOURCE_DIR}/cmake/precompiled_header_sum.sh)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      list(APPEND launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+    # With ccache, each compile of this target goes through
+    # precompiled_header_sum.sh, which writes the checksum ccache takes for
+    # the header. GCC's header may come from ccache, made in another clone;
+    # Clang checks the files a header was made from where they were when it
+    # was made, so it makes its own.
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+      set(launcher bash ${PROJECT_SOURCE_DIR}/cmake/precompiled_header_sum.sh)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        list(APPEND launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+      endif()
+      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
     endif()
-    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
   endif()
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
