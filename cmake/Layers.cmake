@@ -1,6 +1,8 @@
 # The folders' declared edges, read back from the targets themselves so that
 # the include check and the build cannot disagree.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LinkClosure.cmake)
+
 # The project folder a target's sources live in, or "" for targets from
 # outside the project (Qt, SQLCipher) and for the test folders.
 function(_vennali_target_folder target out)
@@ -19,31 +21,6 @@ function(_vennali_target_folder target out)
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# Every project target reachable from target through its link libraries.
-function(_vennali_reachable target out)
-  set(seen)
-  set(queue ${target})
-  while(queue)
-    list(POP_FRONT queue current)
-    if(NOT TARGET ${current} OR current IN_LIST seen)
-      continue()
-    endif()
-    get_target_property(imported ${current} IMPORTED)
-    if(imported)
-      continue()
-    endif()
-    list(APPEND seen ${current})
-    get_target_property(libs ${current} LINK_LIBRARIES)
-    get_target_property(ilibs ${current} INTERFACE_LINK_LIBRARIES)
-    foreach(lib IN LISTS libs ilibs)
-      if(lib AND NOT lib MATCHES "NOTFOUND$" AND NOT lib MATCHES "^\\$<")
-        list(APPEND queue ${lib})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
 # vennali_write_layers(file folder...): one line per folder, "folder: allowed
 # folders", where a folder may include itself and every folder its targets
 # link, directly or through another folder.
@@ -53,7 +30,7 @@ function(vennali_write_layers file)
     get_directory_property(targets DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}" BUILDSYSTEM_TARGETS)
     set(allowed ${folder})
     foreach(target IN LISTS targets)
-      _vennali_reachable(${target} reachable)
+      vennali_link_closure(${target} reachable)
       foreach(dep IN LISTS reachable)
         _vennali_target_folder(${dep} dep_folder)
         if(dep_folder)
