@@ -2,6 +2,8 @@
 
 #include "base/gbk_text.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <bit>
 
@@ -98,11 +100,25 @@ void PinyinQuery::step(const std::vector<int> &from, std::span<const std::uint16
                        const HanReadings &readings, std::vector<int> &to, bool &finished) const
 {
     const int n = int(m_parsed.size());
+    // The positions already in to, marked: a long query keeps up to one
+    // position alive per character read, and searching to for each one made
+    // every step quadratic in them. The marks are cleared on the way out.
+    thread_local std::vector<bool> inTo;
+    if (inTo.size() <= std::size_t(n))
+        inTo.resize(std::size_t(n) + 1);
+    for (const int q : to)
+        inTo[std::size_t(q)] = true;
+    const auto unmark = qScopeGuard([&to] {
+        for (const int q : to)
+            inTo[std::size_t(q)] = false;
+    });
     // Where a piece ending before unit q leaves the query: q itself when a
     // letter follows, q + 1 after a fitting tone digit, or the end.
     const auto add = [&to](int q) {
-        if (std::find(to.begin(), to.end(), q) == to.end())
+        if (!inTo[std::size_t(q)]) {
             to.push_back(q);
+            inTo[std::size_t(q)] = true;
+        }
     };
     const auto reach = [&](int q, int tone, bool mayTakeDigit) {
         if (q == n) {
