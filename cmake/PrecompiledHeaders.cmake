@@ -56,6 +56,28 @@ function(_vennali_qt_tier target out)
   set(${out} ${tier} PARENT_SCOPE)
 endfunction()
 
+# Whether a header among target's sources declares a QObject, a gadget or a
+# namespace with meta-objects: what automoc's file holds the moc code of.
+function(_vennali_headers_declare_qobjects target out)
+  set(declares OFF)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(h|hpp)$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    if(EXISTS "${path}")
+      file(STRINGS "${path}" found REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+      if(found)
+        set(declares ON)
+        break()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${declares} PARENT_SCOPE)
+endfunction()
+
 # The target that makes the precompiled header for tier, with -O0 when
 # unoptimised is set; made on first use.
 function(_vennali_pch_maker tier unoptimised out)
@@ -127,10 +149,13 @@ function(vennali_precompile_qt_headers)
     if(type STREQUAL "EXECUTABLE")
       target_compile_options(${target} PRIVATE -fPIC)
     endif()
-    # Automoc's file is empty in most targets, and where it is not, it holds
-    # the moc code alone: loading GCC's header would be most of its time.
+    # Automoc's file holds the moc code of the target's headers that declare
+    # QObjects, and is empty for the others, where loading GCC's header would
+    # be most of its time. Where it is not empty, it parses the Qt headers
+    # those headers include, and the precompiled one saves that.
     get_target_property(automoc ${target} AUTOMOC)
-    if(automoc)
+    _vennali_headers_declare_qobjects(${target} declares)
+    if(automoc AND NOT declares)
       get_target_property(binary_dir ${target} BINARY_DIR)
       set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
         TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
