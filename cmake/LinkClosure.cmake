@@ -1,3 +1,5 @@
+include_guard(GLOBAL)
+
 # vennali_link_closure(target out): target and every target it links,
 # directly or through others, imported ones (Qt's) included and aliases
 # resolved; a static library's "$<LINK_ONLY:lib>" counts as lib, and other

@@ -154,11 +154,13 @@ function(vennali_precompile_qt_headers)
     # be most of its time. Where it is not empty, it parses the Qt headers
     # those headers include, and the precompiled one saves that.
     get_target_property(automoc ${target} AUTOMOC)
-    _vennali_headers_declare_qobjects(${target} declares)
-    if(automoc AND NOT declares)
-      get_target_property(binary_dir ${target} BINARY_DIR)
-      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
-        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    if(automoc)
+      _vennali_headers_declare_qobjects(${target} declares)
+      if(NOT declares)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endif()
   endforeach()
 endfunction()
