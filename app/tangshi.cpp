@@ -19,12 +19,12 @@
 #include "promo/zhua.h"
 #include "reader/author_page_text.h"
 #include "reader/pane_clipboard.h"
+#include "reader/pane_document.h"
 #include "reader/pane_pages.h"
 #include "reader/pane_zoom.h"
 #include "reader/poem_text.h"
 #include "reader/speech_module.h"
 #include "reader/term_highlighter.h"
-#include "reader/traditional_pane.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QStyle>
@@ -164,8 +165,10 @@ void Tftangshi::createMenus()
                             ui->CompanionSeparator, ui->N23});
     // Their keys work wherever the focus is in the window, not only in the
     // menu.
+    PopupMenu2->insertActions(ui->CompanionSeparator, {ui->ToneMarksAction, ui->PinyinAction, ui->ReciteAction});
     addActions({ui->PrintAction, ui->ExportPdfAction, ui->AuthorPageAction, ui->AuthorWorksAction, ui->RandomPoemAction,
-                ui->TraditionalAction});
+                ui->TraditionalAction, ui->ToneMarksAction, ui->PinyinAction, ui->ReciteAction, ui->RevealNextAction,
+                ui->RevealPreviousAction, ui->RevealAllAction});
 }
 
 void Tftangshi::connectControls()
@@ -200,6 +203,27 @@ void Tftangshi::connectControls()
     connect(ui->ExportPdfAction, &QAction::triggered, this, guarded(this, &Tftangshi::ExportPdfClick));
     connect(ui->TraditionalAction, &QAction::toggled, this, guarded(this, &Tftangshi::setTraditional));
     connect(ui->TraditionalBox, &QCheckBox::toggled, ui->TraditionalAction, &QAction::setChecked);
+    // Each switch of the pane is a box on its frame, an item of its menu and
+    // a key, all three showing one state.
+    const std::pair<QCheckBox *, QAction *> paneSwitches[] = {
+        {ui->ToneMarksBox, ui->ToneMarksAction}, {ui->PinyinBox, ui->PinyinAction}, {ui->ReciteBox, ui->ReciteAction}};
+    for (const auto &[box, action] : paneSwitches) {
+        connect(box, &QCheckBox::toggled, action, &QAction::setChecked);
+        connect(action, &QAction::toggled, box, &QCheckBox::setChecked);
+    }
+    connect(ui->ToneMarksAction, &QAction::toggled, this, guarded(this, &Tftangshi::setToneMarks));
+    connect(ui->PinyinAction, &QAction::toggled, this, guarded(this, &Tftangshi::setPinyin));
+    connect(ui->ReciteAction, &QAction::toggled, this, guarded(this, &Tftangshi::setRecitation));
+    connect(ui->RevealNextAction, &QAction::triggered, this, guarded(this, &Tftangshi::revealNextLine));
+    connect(ui->RevealPreviousAction, &QAction::triggered, this, guarded(this, &Tftangshi::revealPreviousLine));
+    connect(ui->RevealAllAction, &QAction::triggered, this, guarded(this, &Tftangshi::revealAllLines));
+    connect(ui->RevealNextButton, &QPushButton::clicked, ui->RevealNextAction, &QAction::trigger);
+    connect(ui->RevealPreviousButton, &QPushButton::clicked, ui->RevealPreviousAction, &QAction::trigger);
+    connect(ui->RevealAllButton, &QPushButton::clicked, ui->RevealAllAction, &QAction::trigger);
+    connect(ui->HintBox, &QCheckBox::toggled, this, guarded([this](bool on) {
+                m_hints = on;
+                showPane();
+            }));
     // Speech failures arrive from its thread; they go to the general error box.
     connect(&spvoice1, &reader::BackgroundReadAloud::failed, this,
             [](const QString &message) { VennaliApplication::showError(kCannotReadAloud + message); });
@@ -210,7 +234,8 @@ void Tftangshi::connectControls()
     // replace what the pane shows; a new list shows its first poem itself.
     connect(ui->DBGridEh1, &ResultList::rowChosen, this, guarded(this, &Tftangshi::DBGridEh1CellClick));
 
-    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3, ui->RandomButton})
+    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3, ui->RandomButton, ui->RevealPreviousButton,
+                                ui->RevealNextButton, ui->RevealAllButton})
         keyboard::pressWithEnter(*button);
     // From anywhere back to the search box, and from it down into the results.
     keyboard::focusWithKeys(*ui->eso, *this, {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)});
@@ -309,23 +334,53 @@ void Tftangshi::FormActivate()
     emit activated();
 }
 
-void Tftangshi::showInstructions()
+void Tftangshi::resetPane()
 {
-    ui->rc->clear();
-    ui->rc->setCurrentCharFormat(QTextCharFormat());
     m_shownPoemId.clear();
     m_shownAuthor.clear();
+    m_poem = {};
+    m_plainText.clear();
+    m_paneTitle.clear();
+    m_revealedLines = 0;
     m_paneContent = PaneContent::Instructions;
-    m_paneTitle = QStringLiteral("使用说明");
-    if (const std::optional<QString> text = instructions::load())
-        ui->rc->setPlainText(*text);
-    finishPane();
 }
 
-void Tftangshi::finishPane()
+void Tftangshi::showInstructions()
 {
+    resetPane();
+    m_paneTitle = QStringLiteral("使用说明");
+    m_plainText = instructions::load().value_or(QString());
+    showPane();
+}
+
+void Tftangshi::showPane()
+{
+    const bool poem = m_paneContent == PaneContent::Poem;
+    reader::PaneText pane = poem ? reader::poemLayer(m_poem) : reader::plainLayer(m_plainText);
+    if (poem) {
+        for (const QString &term : highlight.termsFor(m_poem.title, m_poem.author))
+            reader::highlightLayer(pane, term);
+    }
     if (m_traditional)
-        reader::showPaneInTraditional(*ui->rc);
+        reader::traditionalLayer(pane);
+    if (poem && m_recitation)
+        reader::recitationLayer(pane, m_revealedLines, m_hints);
+    // The same poem or page shown another way stays where the reader was.
+    const QString shown = poem ? m_shownPoemId : m_plainText;
+    const int scrolled = shown == m_paneShows ? ui->rc->verticalScrollBar()->value() : 0;
+    m_paneShows = shown;
+    m_paneText = pane;
+    // The pane's default format again: no red of an earlier poem carries over.
+    ui->rc->setCurrentCharFormat(QTextCharFormat());
+    reader::renderPane(m_paneText, *ui->rc->document());
+    ui->rc->moveCursor(QTextCursor::Start);
+    ui->rc->verticalScrollBar()->setValue(scrolled);
+    const bool reciting = poem && m_recitation;
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->RevealPreviousButton, ui->RevealNextButton,
+                                                             ui->RevealAllButton, ui->HintBox})
+        control->setVisible(m_recitation);
+    for (QAction *action : {ui->RevealNextAction, ui->RevealPreviousAction, ui->RevealAllAction})
+        action->setEnabled(reciting);
     enableAuthorControls();
 }
 
@@ -395,35 +450,25 @@ void Tftangshi::showPoem(const QString &id)
         return;
     if (!q2.open(*c1, collection::poemByIdStatement(id)))
         return;
+    // Another poem starts hidden again; the same one keeps what was revealed.
+    if (id != m_shownPoemId)
+        m_revealedLines = 0;
     m_shownPoemId = id;
     m_shownAuthor = q2.field("zz");
     m_paneContent = PaneContent::Poem;
     m_paneTitle = q2.field("title");
-    const QString text = reader::composePoemText(q2.field("title"), m_shownAuthor, q2.field("nr"));
-    // Plain text in the pane's default format: the last poem's red is gone.
-    ui->rc->clear();
-    ui->rc->setCurrentCharFormat(QTextCharFormat());
-    ui->rc->setPlainText(text);
-    if (!HighlightTerm.isEmpty())
-        RearchAndReplace(HighlightTerm, HighlightTerm);
-    QStringList more = MoreHighlightTerms;
-    if (HighlightReading)
-        more << HighlightReading->matchedTexts(q2.field(HighlightReadingInAuthor ? "zz" : "title"));
-    for (const QString &term : std::as_const(more))
-        RearchAndReplace(term, term);
-    finishPane();
+    m_poem = {q2.field("title"), m_shownAuthor, q2.field("nr")};
+    showPane();
 }
 
 void Tftangshi::showAuthorPage(const QString &author)
 {
     const QString text = reader::composeAuthorPageText(collection::readAuthorPage(*c1, author));
-    ui->rc->clear();
-    ui->rc->setCurrentCharFormat(QTextCharFormat());
-    ui->rc->setPlainText(text);
+    m_plainText = text;
     m_shownAuthor = author;
     m_paneContent = PaneContent::AuthorPage;
     m_paneTitle = author;
-    finishPane();
+    showPane();
 }
 
 void Tftangshi::AuthorPageClick()
@@ -437,23 +482,20 @@ void Tftangshi::AuthorWorksClick()
     if (m_shownAuthor.isEmpty())
         return;
     const QString author = m_shownAuthor;
-    HighlightTerm.clear();
-    clearMoreHighlights();
+    highlight.clear();
     listResults(collection::authorWorksStatement(author), author);
 }
 
 void Tftangshi::AnthologyClick()
 {
-    HighlightTerm.clear();
-    clearMoreHighlights();
+    highlight.clear();
     listResults(collection::anthologyStatement(), ui->AnthologyAction->text());
 }
 
 void Tftangshi::RandomPoemClick()
 {
     if (q1.rowCount() == 0) {
-        HighlightTerm.clear();
-        clearMoreHighlights();
+        highlight.clear();
         showxx(collection::allPoemsStatement());
         setResultLine(collection::resultLine(q1.rowCount(), {}));
     }
@@ -502,25 +544,44 @@ void Tftangshi::setTraditional(bool traditional)
         return;
     m_traditional = traditional;
     q1.setTraditional(traditional);
-    // Shown again from the collection: a change back to simplified must not
-    // depend on converting the traditional text back.
-    switch (m_paneContent) {
-    case PaneContent::Poem:
-        showPoem(m_shownPoemId);
-        break;
-    case PaneContent::AuthorPage:
-        showAuthorPage(m_shownAuthor);
-        break;
-    case PaneContent::Instructions:
-        showInstructions();
-        break;
-    }
+    showPane();
 }
 
-void Tftangshi::clearMoreHighlights()
+void Tftangshi::setToneMarks(bool on)
 {
-    MoreHighlightTerms.clear();
-    HighlightReading.reset();
+    m_toneMarks = on;
+    showPane();
+}
+
+void Tftangshi::setPinyin(bool on)
+{
+    m_pinyin = on;
+    showPane();
+}
+
+void Tftangshi::setRecitation(bool on)
+{
+    m_recitation = on;
+    m_revealedLines = 0;
+    showPane();
+}
+
+void Tftangshi::revealNextLine()
+{
+    m_revealedLines = std::min(m_revealedLines + 1, reader::verseLineCount(m_paneText));
+    showPane();
+}
+
+void Tftangshi::revealPreviousLine()
+{
+    m_revealedLines = std::max(m_revealedLines - 1, 0);
+    showPane();
+}
+
+void Tftangshi::revealAllLines()
+{
+    m_revealedLines = reader::verseLineCount(m_paneText);
+    showPane();
 }
 
 void Tftangshi::Button1Click()
@@ -537,10 +598,10 @@ void Tftangshi::Button1Click()
         warn(search.warning);
         return;
     }
-    HighlightTerm = search.highlightTerm;
-    MoreHighlightTerms = search.moreTerms;
-    HighlightReading = search.reading;
-    HighlightReadingInAuthor = field == collection::SearchField::Author;
+    highlight.HighlightTerm = search.highlightTerm;
+    highlight.moreTerms = search.moreTerms;
+    highlight.reading = search.reading;
+    highlight.readingInAuthor = field == collection::SearchField::Author;
     listResults(*search.statement, text::trimControls(ui->eso->text()), field == collection::SearchField::Text);
 }
 
@@ -556,8 +617,7 @@ void Tftangshi::Button2Click()
 
 void Tftangshi::Button3Click()
 {
-    HighlightTerm.clear();
-    clearMoreHighlights();
+    highlight.clear();
     listResults(collection::allPoemsStatement(), {});
 }
 
@@ -583,8 +643,8 @@ void Tftangshi::N27Click()
 
 void Tftangshi::showTune(const QString &tune)
 {
-    HighlightTerm = tune;
-    clearMoreHighlights();
+    highlight.clear();
+    highlight.HighlightTerm = tune;
     listResults(collection::tuneStatement(tune), tune);
 }
 
@@ -671,12 +731,12 @@ void Tftangshi::N17Click()
 
 void Tftangshi::N24Click()
 {
-    reader::copyAllText(*ui->rc);
+    reader::copyText(reader::paneCopyText(m_paneText));
 }
 
 void Tftangshi::N20Click()
 {
-    spvoice1.readAloud(ui->rc->toPlainText());
+    spvoice1.readAloud(reader::paneSpeechText(m_paneText));
 }
 
 void Tftangshi::N21Click()

@@ -7,7 +7,9 @@
 #include "collection/pinyin_match.h"
 #include "collection/poem_list_query.h"
 #include "collection/sqlite_connection.h"
+#include "app/search_highlight.h"
 #include "reader/background_read_aloud.h"
+#include "reader/pane_layers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -49,14 +51,9 @@ public:
     static reader::SpeechEngineFactory defaultSpeechEngine();
     ~Tftangshi() override;
 
-    // The term shown poems are coloured with; empty for none.
-    QString HighlightTerm;
-    // Coloured as well: a search text as typed when conversion to simplified
-    // changed it, and the characters of a poem's title or author that match a
-    // pinyin search. Every list command sets or clears them with HighlightTerm.
-    QStringList MoreHighlightTerms;
-    std::optional<collection::PinyinQuery> HighlightReading;
-    bool HighlightReadingInAuthor = false;
+    // What shown poems are coloured with; every list command sets or clears
+    // it as a whole.
+    SearchHighlight highlight;
 
     collection::PoemListQuery &listQuery() { return q1; }
     QMenu *tuneMenu() const { return PopupMenu1; }
@@ -113,6 +110,17 @@ public:
     // Titles, authors and the pane in traditional characters, for the session.
     void setTraditional(bool traditional);
     bool traditional() const { return m_traditional; }
+    // The poem's tones under each line, its readings above, or its lines
+    // hidden to be recited and revealed one by one.
+    void setToneMarks(bool on);
+    void setPinyin(bool on);
+    void setRecitation(bool on);
+    void revealNextLine();
+    void revealPreviousLine();
+    void revealAllLines();
+    // The pane as the layers compose it (what 复制全文 copies and read-aloud
+    // reads come from it).
+    const reader::PaneText &paneText() const { return m_paneText; }
     bool VoiceChosen() const { return spvoice1.voiceChosen(); }
 
 protected:
@@ -138,12 +146,12 @@ private:
     void showStatusLine();
     void showPoemOfCurrentRow();
     void showPoem(const QString &id);
-    void clearMoreHighlights();
     void showInstructions();
+    // Composes the pane's layers over what it shows and puts the result in.
+    void showPane();
+    // Back to an empty pane of no poem and no author.
+    void resetPane();
     void showAuthorPage(const QString &author);
-    // After the pane's text was put in: in traditional characters when the
-    // reader asked for them, the colours kept.
-    void finishPane();
     void enableAuthorControls();
     // m_paneTitle in the script the pane shows.
     QString shownTitle() const;
@@ -175,7 +183,18 @@ private:
     QString m_shownAuthor;
     // What the pane shows, as a printed page or a PDF file is named.
     QString m_paneTitle;
+    // The shown poem as stored, or the text shown when it is no poem.
+    reader::PoemSource m_poem;
+    QString m_plainText;
+    reader::PaneText m_paneText;
+    // Which poem (its id) or text the pane showed last.
+    QString m_paneShows;
     bool m_traditional = false;
+    bool m_toneMarks = false;
+    bool m_pinyin = false;
+    bool m_recitation = false;
+    bool m_hints = false;
+    int m_revealedLines = 0;
     // What the status line says of the list, and whether the pane is being read.
     QString m_resultLine;
     bool m_speaking = false;

@@ -37,4 +37,9 @@ void copyAllText(const QTextEdit &pane)
     putOnClipboard(pane.toPlainText());
 }
 
+void copyText(const QString &text)
+{
+    putOnClipboard(text);
+}
+
 } // namespace reader

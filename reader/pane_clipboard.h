@@ -16,5 +16,7 @@ QString selectedPlainText(const QTextEdit &pane);
 // text would only throw away what the user copied elsewhere.
 void copySelection(const QTextEdit &pane);
 void copyAllText(const QTextEdit &pane);
+// Puts `text` on the clipboard as plain text.
+void copyText(const QString &text);
 
 } // namespace reader

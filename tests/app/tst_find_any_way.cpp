@@ -172,7 +172,7 @@ void FindAnyWayTest::sameRowsAsSimplified()
     QVERIFY(!expected.isEmpty());
     search(field.toLatin1().constData(), traditional);
     QCOMPARE(idsOf(window().listQuery()), expected);
-    QCOMPARE(window().HighlightTerm, simplified);
+    QCOMPARE(window().highlight.HighlightTerm, simplified);
 }
 
 void FindAnyWayTest::foundTextIsRed_data()
@@ -319,7 +319,7 @@ void FindAnyWayTest::tunePanelListsTheChosenTune()
     QVERIFY(!panel->isVisible());
     QCOMPARE(idsOf(window().listQuery()), menuIds);
     QVERIFY(window().listQuery().statement() == menuStatement);
-    QCOMPARE(window().HighlightTerm, u"清平乐"_s);
+    QCOMPARE(window().highlight.HighlightTerm, u"清平乐"_s);
 }
 
 void FindAnyWayTest::tunePanelClosesOnEscape()
@@ -334,7 +334,7 @@ void FindAnyWayTest::tunePanelClosesOnEscape()
     QTest::keyClick(panel->filterField(), Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
     QCOMPARE(idsOf(window().listQuery()), before);
-    QCOMPARE(window().HighlightTerm, QString());
+    QCOMPARE(window().highlight.HighlightTerm, QString());
     // Opened again, it starts unfiltered.
     moreTunesItem()->trigger();
     QCOMPARE(panel->filterField()->text(), QString());

@@ -175,7 +175,7 @@ void KeyboardAndScreenReaderTest::tabReachesEveryCommandInReadingOrder()
     // In the list Tab goes from the title to the author, then out to the
     // splitter's handle beside it.
     QCOMPARE(reached, (QStringList{"eso", "Button1", "DBGridEh1", "DBGridEh1", "qt_splithandle_", "StaticText1",
-                                   "StaticText2", "AuthorLabel", "AuthorWorksLabel", "TraditionalBox", "rc", "Button3",
+                                   "StaticText2", "AuthorLabel", "AuthorWorksLabel", "TraditionalBox", "ToneMarksBox", "PinyinBox", "ReciteBox", "rc", "Button3",
                                    "Button2", "RandomButton", "Label15", "Label5", "Label6", "r1"}));
 }
 
@@ -220,11 +220,11 @@ void KeyboardAndScreenReaderTest::enterOnTheButtonsRunsTheirCommands()
     ui.Button1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ui.Button1, Qt::Key_Return);
     QCOMPARE(m_window->listQuery().rowCount(), 1);
-    QCOMPARE(m_window->HighlightTerm, QStringLiteral("李清照"));
+    QCOMPARE(m_window->highlight.HighlightTerm, QStringLiteral("李清照"));
     ui.Button3->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ui.Button3, Qt::Key_Return);
     QCOMPARE(m_window->listQuery().rowCount(), 2);
-    QCOMPARE(m_window->HighlightTerm, QString());
+    QCOMPARE(m_window->highlight.HighlightTerm, QString());
 }
 
 void KeyboardAndScreenReaderTest::tuneMenuOpensUnderItsButtonFromTheKeyboard()
@@ -239,7 +239,7 @@ void KeyboardAndScreenReaderTest::tuneMenuOpensUnderItsButtonFromTheKeyboard()
     QTest::keyClick(m_window->tuneMenu(), Qt::Key_Down);
     QTest::keyClick(m_window->tuneMenu(), Qt::Key_Return);
     QTRY_VERIFY(!m_window->tuneMenu()->isVisible());
-    QCOMPARE(m_window->HighlightTerm, QStringLiteral("菩萨蛮"));
+    QCOMPARE(m_window->highlight.HighlightTerm, QStringLiteral("菩萨蛮"));
 }
 
 void KeyboardAndScreenReaderTest::paneMenuOpensAtTheCaretWithShiftF10()

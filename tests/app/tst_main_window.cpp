@@ -338,7 +338,7 @@ void MainWindowTest::quickSearch()
     window().Button1Click();
     QCOMPARE(m_fixture.messages().warnings(), QStringList());
     QCOMPARE(idsOf(window().listQuery()), ids);
-    QCOMPARE(window().HighlightTerm, highlight);
+    QCOMPARE(window().highlight.HighlightTerm, highlight);
 }
 
 void MainWindowTest::refusedSearchChangesNothing()
@@ -366,7 +366,7 @@ void MainWindowTest::refusedSearchChangesNothing()
         window().Button1Click();
         QCOMPARE(m_fixture.messages().warnings(), QStringList{c.warning});
         QCOMPARE(idsOf(window().listQuery()), before);
-        QCOMPARE(window().HighlightTerm, QStringLiteral("蝶恋花"));
+        QCOMPARE(window().highlight.HighlightTerm, QStringLiteral("蝶恋花"));
     }
 }
 
@@ -385,7 +385,7 @@ void MainWindowTest::eachTuneListsOnlyThatTune()
         }
         tuneItems[i]->trigger();
         QCOMPARE(idsOf(window().listQuery()), expected);
-        QCOMPARE(window().HighlightTerm, tune);
+        QCOMPARE(window().highlight.HighlightTerm, tune);
     }
 }
 
@@ -395,10 +395,10 @@ void MainWindowTest::browseAllEqualsRefreshAndStopsColouring()
     ui.Button3->click();
     const QList<int> refreshed = idsOf(window().listQuery());
     ui.N1->trigger();
-    QCOMPARE(window().HighlightTerm, QStringLiteral("菩萨蛮"));
+    QCOMPARE(window().highlight.HighlightTerm, QStringLiteral("菩萨蛮"));
     ui.N16->trigger();
     QCOMPARE(idsOf(window().listQuery()), refreshed);
-    QCOMPARE(window().HighlightTerm, QString());
+    QCOMPARE(window().highlight.HighlightTerm, QString());
     QCOMPARE(window().listQuery().statement(), collection::allPoemsStatement());
     // A poem shown now carries no colour, even where the old term occurs.
     showPoemWithId(2);
@@ -457,7 +457,7 @@ void MainWindowTest::showPoem()
     QFETCH(QString, term);
     QFETCH(QString, expectedText);
     QFETCH(int, redCount);
-    window().HighlightTerm = term;
+    window().highlight.HighlightTerm = term;
     showPoemWithId(id);
     const QTextDocument &document = *m_fixture.ui().rc->document();
     // QTextDocument keeps paragraphs, not CR LF: compare line by line.
@@ -483,7 +483,7 @@ void MainWindowTest::showPoem()
 
 void MainWindowTest::clickingSameRowTwiceGivesSameResult()
 {
-    window().HighlightTerm = QStringLiteral("明月");
+    window().highlight.HighlightTerm = QStringLiteral("明月");
     showPoemWithId(2);
     const QString html = m_fixture.ui().rc->toHtml();
     const QString text = m_fixture.ui().rc->toPlainText();
@@ -674,7 +674,7 @@ void MainWindowTest::activationLoadsInstructionsAndRequestsStatistics()
     file.write(gbk::encode(instructionsText));
     file.close();
     // The last poem had its term in red; none of it may colour the instructions.
-    window().HighlightTerm = QStringLiteral("明月");
+    window().highlight.HighlightTerm = QStringLiteral("明月");
     showPoemWithId(2);
     QCOMPARE(redRanges(*ui.rc->document()).size(), 3);
     QSignalSpy requests(ui.EmbeddedWB1, &HiddenWebView::requested);
@@ -780,7 +780,10 @@ void MainWindowTest::enlargingTheWindowGrowsListAndPane()
     const QSize listSize = ui.DBGridEh1->size();
     const QSize paneSize = ui.rc->size();
     QVERIFY(qAbs(listSize.width() - 233) <= 8 && qAbs(listSize.height() - 469) <= 12);
-    QVERIFY(qAbs(paneSize.width() - 521) <= 8 && qAbs(paneSize.height() - 465) <= 12);
+    // The pane's switches take a row above the text.
+    const int switchesHeight = ui.ToneMarksBox->height() + 4;
+    QVERIFY2(qAbs(paneSize.width() - 521) <= 8 && qAbs(paneSize.height() + switchesHeight - 465) <= 12,
+             qPrintable(QStringLiteral("%1x%2").arg(paneSize.width()).arg(paneSize.height())));
 
     // 200 pixels more: the list and the pane share them as they share the
     // width (249 : 537), and the titles get what the list gains.

@@ -84,7 +84,8 @@ void MainWindowCommandsTest::paneMenuHasItsItemsInOrder()
                                     QStringLiteral("导出 PDF…"), QStringLiteral("-"), QStringLiteral("全文朗读"),
                                     QStringLiteral("暂停朗读"), QStringLiteral("-"), QStringLiteral("作者简介"),
                                     QStringLiteral("作者全部作品"), QStringLiteral("随机一首"),
-                                    QStringLiteral("繁體显示"), QStringLiteral("-"), QStringLiteral("关于...")}));
+                                    QStringLiteral("繁體显示"), QStringLiteral("平仄"), QStringLiteral("拼音"),
+                                    QStringLiteral("背诵"), QStringLiteral("-"), QStringLiteral("关于...")}));
 }
 
 void MainWindowCommandsTest::rightClickOnThePaneOpensItsMenu()
@@ -282,7 +283,7 @@ void MainWindowCommandsTest::readingCommandsLookAndActAsButtons()
 void MainWindowCommandsTest::copyingWhileReadingDoesNotStopIt()
 {
     const auto &ui = m_fixture.ui();
-    m_window->HighlightTerm = QStringLiteral("明月");
+    m_window->highlight.HighlightTerm = QStringLiteral("明月");
     showPoem(0);
     ui.N20->trigger();
     QTRY_VERIFY(m_speech->callsMade().size() >= 5);

@@ -408,7 +408,7 @@ void SearchToReadingTest::altKeysReachEveryControl()
         QVERIFY(target->hasFocus());
     } else if (outcome == u"searched"_s) {
         QCOMPARE(window().listQuery().rowCount(), 45);
-        QCOMPARE(window().HighlightTerm, u"辛弃疾"_s);
+        QCOMPARE(window().highlight.HighlightTerm, u"辛弃疾"_s);
     } else if (outcome == u"all listed"_s) {
         QCOMPARE(window().listQuery().rowCount(), kPoemCount);
     } else if (outcome == u"tune menu under the button"_s) {

@@ -246,7 +246,7 @@ void BadInputTest::searchText()
     // An earlier tune command sets the list and the colouring term.
     ui.N2->trigger();
     const QList<int> listBefore = idsOf(window().listQuery());
-    const QString termBefore = window().HighlightTerm;
+    const QString termBefore = window().highlight.HighlightTerm;
 
     window().findChild<QRadioButton *>(field)->setChecked(true);
     ui.eso->setText(typed);
@@ -264,7 +264,7 @@ void BadInputTest::searchText()
                  QStringList{expect == Expect::EmptyWarning ? collection::kEmptySearchWarning
                                                             : collection::kShortTextSearchWarning});
         QCOMPARE(idsOf(window().listQuery()), listBefore);
-        QCOMPARE(window().HighlightTerm, termBefore);
+        QCOMPARE(window().highlight.HighlightTerm, termBefore);
         return;
     }
     const QString term = trimmed(typed);
@@ -278,7 +278,7 @@ void BadInputTest::searchText()
     }
     QCOMPARE(m_fixture.messages().warnings(), QStringList());
     QCOMPARE(idsOf(window().listQuery()), expected);
-    QCOMPARE(window().HighlightTerm, simplified);
+    QCOMPARE(window().highlight.HighlightTerm, simplified);
 
     // Showing what was found colours the term where it occurs as typed.
     if (window().listQuery().rowCount() == 0)

@@ -45,6 +45,9 @@ struct MainWindowControls
     QLineEdit *eso;
     QPushButton *Button1, *Button2, *Button3, *RandomButton;
     QCheckBox *TraditionalBox;
+    // The pane's switches and the recitation's commands.
+    QCheckBox *ToneMarksBox, *PinyinBox, *ReciteBox, *HintBox;
+    QPushButton *RevealPreviousButton, *RevealNextButton, *RevealAllButton;
     QTableView *DBGridEh1;
     QTextEdit *rc;
     HiddenWebView *EmbeddedWB1;
@@ -53,6 +56,7 @@ struct MainWindowControls
     QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N26;
     QAction *N16, *N17, *N20, *N21, *N23, *N24;
     QAction *AnthologyAction, *RandomPoemAction, *AuthorPageAction, *AuthorWorksAction, *TraditionalAction;
+    QAction *ToneMarksAction, *PinyinAction, *ReciteAction, *RevealNextAction, *RevealPreviousAction, *RevealAllAction;
 };
 
 // The About dialog's controls.

@@ -1,0 +1,33 @@
+#pragma once
+// What the layered poem (pane_layers.h) becomes: the pane's document, the
+// text the clipboard gets and the text read aloud. The one place the layers
+// are put together.
+
+#include "reader/pane_layers.h"
+
+#include <QString>
+
+class QTextDocument;
+
+namespace reader {
+
+// Replaces the document's content with the pane. Lines without readings are
+// paragraphs, a line of tone marks (and of the tune's pattern) under each
+// verse line that has them, every mark under its character; a line with
+// readings is a table whose columns are its characters, the reading centred
+// above each. Red terms in red; a hidden character is a blank of its width.
+// The verdict on the pattern ends the text.
+void renderPane(const PaneText &pane, QTextDocument &document);
+
+// The pane as plain text: each line's readings (separated by spaces) above
+// it, its marks below; hidden characters as blanks.
+QString paneCopyText(const PaneText &pane);
+
+// What reading aloud speaks: the lines as shown, without readings, marks,
+// verdict or hidden characters.
+QString paneSpeechText(const PaneText &pane);
+
+// The colour of a searched term.
+inline constexpr unsigned kTermRed = 0xff0000;
+
+} // namespace reader

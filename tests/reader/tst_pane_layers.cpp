@@ -1,0 +1,308 @@
+#include "reader/pane_document.h"
+#include "reader/pane_layers.h"
+#include "reader/poem_text.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const reader::PoemSource kShuidiao{u"水调歌头"_s, u"苏轼"_s, u"明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。"_s};
+
+// The characters the document shows in red, as one string.
+QString redText(const QTextDocument &document)
+{
+    QString red;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().foreground().color() == QColor::fromRgb(reader::kTermRed))
+                red += it.fragment().text();
+        }
+    }
+    return red;
+}
+
+// Number of characters (code points) in a text.
+int characterCount(const QString &text)
+{
+    return int(QStringView(text).toUcs4().size());
+}
+
+// Every character a mark of its own: a stand-in tone source whose answer
+// depends on the character, so a mark put under the wrong one shows.
+reader::ToneNote fakeTone(char32_t character)
+{
+    if (character == U'月' || character == U'阙')
+        return {u"◆"_s, u"入声"_s};
+    return {character % 2 ? u"●"_s : u"○"_s, u"note"_s};
+}
+
+} // namespace
+
+class PaneLayersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void baseLayerIsTheComposedText_data();
+    void baseLayerIsTheComposedText();
+    void baseLayerKnowsFieldsAndIndexes();
+    void highlight_data();
+    void highlight();
+    void scriptAndHighlightCompose();
+    void readingsAlignWithStoredCharacters();
+    void readingsRenderAboveTheirCharacters();
+    void toneMarksAlignUnderTheirLine();
+    void patternMarksAndDepartures();
+    void recitation_data();
+    void recitation();
+    void copyAndSpeechText();
+};
+
+void PaneLayersTest::baseLayerIsTheComposedText_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("plain") << u"水调歌头"_s << u"苏轼"_s << u"明月几时有？\r\n把酒问青天。"_s;
+    QTest::newRow("entity in title and body") << u"题&quot;词&quot;"_s << u"某"_s << u"他说&quot;好&quot;。"_s;
+    QTest::newRow("body ends with blank lines") << u"甲"_s << u"乙"_s << u"一句。\r\n\r\n  \r\n"_s;
+    QTest::newRow("body starts with blank lines") << u"甲"_s << u"乙"_s << u"\r\n\r\n首句在此。"_s;
+    QTest::newRow("empty body") << u"甲"_s << u"乙"_s << QString();
+    QTest::newRow("empty author and title") << QString() << QString() << u"句。"_s;
+    QTest::newRow("beyond the BMP") << u"𠮷字"_s << u"乙"_s << u"𠮷𠮷。"_s;
+    QTest::newRow("broken entity") << u"甲"_s << u"乙"_s << u"&quot&quo;&"_s;
+}
+
+void PaneLayersTest::baseLayerIsTheComposedText()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, author);
+    QFETCH(QString, body);
+    QString composed = reader::composePoemText(title, author, body);
+    composed.replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(reader::poemLayer({title, author, body}).text(), composed);
+}
+
+void PaneLayersTest::baseLayerKnowsFieldsAndIndexes()
+{
+    const reader::PaneText pane = reader::poemLayer({u"题&quot;𠮷"_s, u"苏轼"_s, u"明月，\r\n青天"_s});
+    QList<std::tuple<QString, reader::PoemField, int>> seen;
+    for (const reader::PaneLine &line : pane.lines) {
+        for (const reader::PaneCell &cell : line.cells) {
+            if (cell.field != reader::PoemField::None)
+                seen.append({cell.source, cell.field, cell.index});
+        }
+    }
+    using F = reader::PoemField;
+    // The entity is one '"' at its '&'; the character beyond the BMP counts
+    // once; the body's line break is no cell but keeps its index.
+    const QList<std::tuple<QString, reader::PoemField, int>> expected{
+        {u"题"_s, F::Title, 0}, {u"\""_s, F::Title, 1}, {u"𠮷"_s, F::Title, 7}, {u"苏"_s, F::Author, 0},
+        {u"轼"_s, F::Author, 1}, {u"明"_s, F::Body, 0},  {u"月"_s, F::Body, 1},   {u"，"_s, F::Body, 2},
+        {u"青"_s, F::Body, 5},   {u"天"_s, F::Body, 6}};
+    QCOMPARE(seen, expected);
+    QCOMPARE(pane.lines.size(), 4);
+    QCOMPARE(pane.lines[0].kind, reader::PaneLine::Kind::Heading);
+    QCOMPARE(pane.lines[1].kind, reader::PaneLine::Kind::Blank);
+    QCOMPARE(pane.lines[2].kind, reader::PaneLine::Kind::Verse);
+}
+
+void PaneLayersTest::highlight_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("red");
+    QTest::newRow("three times") << u"明月照人明月在，明月。"_s << u"明月"_s << u"明月照人明月在，明月。"_s
+                                 << u"明月明月明月"_s;
+    QTest::newRow("capitals found, shown as the term") << u"Spring SPRING spring"_s << u"spring"_s
+                                                        << u"spring spring spring"_s << u"springspringspring"_s;
+    QTest::newRow("adjacent occurrences do not overlap") << u"AAAAA"_s << u"AA"_s << u"AAAAA"_s << u"AAAA"_s;
+    QTest::newRow("in the author line") << u"无"_s << u"苏轼"_s << u"无"_s << u"苏轼"_s;
+    QTest::newRow("not there") << u"明月"_s << u"东风"_s << u"明月"_s << QString();
+}
+
+void PaneLayersTest::highlight()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, term);
+    QFETCH(QString, shown);
+    QFETCH(QString, red);
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"苏轼"_s, body});
+    reader::highlightLayer(pane, term);
+    QCOMPARE(pane.lines.last().text(), shown);
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    QCOMPARE(redText(document), red);
+    QCOMPARE(document.toPlainText(), pane.text());
+}
+
+void PaneLayersTest::scriptAndHighlightCompose()
+{
+    reader::PaneText pane = reader::poemLayer(kShuidiao);
+    reader::highlightLayer(pane, u"问青天"_s);
+    reader::traditionalLayer(pane);
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    // Traditional characters shown, the red on the same characters, the
+    // stored characters untouched for the layers that read them.
+    QVERIFY2(document.toPlainText().contains(u"水調歌頭"_s), qPrintable(document.toPlainText()));
+    QCOMPARE(redText(document), u"問青天"_s);
+    QCOMPARE(pane.lines[0].cells[2].source, u"水"_s);
+    QCOMPARE(pane.lines[0].cells[3].source, u"调"_s);
+}
+
+void PaneLayersTest::readingsAlignWithStoredCharacters()
+{
+    reader::PaneText pane = reader::poemLayer({u"&quot;题"_s, u"苏轼"_s, u"明月，\r\n𠮷天"_s});
+    reader::readingLayer(pane, {{QString(), QString(), QString(), QString(), QString(), QString(), u"tí"_s},
+                                {u"sū"_s, u"shì"_s},
+                                {u"míng"_s, u"yuè"_s, QString(), QString(), QString(), u"jí"_s, u"tiān"_s}});
+    QStringList readings;
+    for (const reader::PaneLine &line : pane.lines) {
+        for (const reader::PaneCell &cell : line.cells) {
+            if (!cell.reading.isEmpty())
+                readings.append(cell.text() + cell.reading);
+        }
+    }
+    QCOMPARE(readings, (QStringList{u"题tí"_s, u"苏sū"_s, u"轼shì"_s, u"明míng"_s, u"月yuè"_s, u"𠮷jí"_s, u"天tiān"_s}));
+}
+
+void PaneLayersTest::readingsRenderAboveTheirCharacters()
+{
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，天"_s});
+    reader::readingLayer(pane, {{u"tí"_s}, {u"mǒu"_s}, {u"míng"_s, u"yuè"_s, QString(), u"tiān"_s}});
+    reader::highlightLayer(pane, u"明月"_s);
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    QList<QTextTable *> tables;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.append(table);
+    }
+    // The heading and the verse line each a table; the blank line none.
+    QCOMPARE(tables.size(), 2);
+    QTextTable *verse = tables.last();
+    QCOMPARE(verse->rows(), 2);
+    QCOMPARE(verse->columns(), 4);
+    const QStringList expected[2] = {{u"míng"_s, u"yuè"_s, QString(), u"tiān"_s}, {u"明"_s, u"月"_s, u"，"_s, u"天"_s}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            QTextTableCell cell = verse->cellAt(row, column);
+            QTextCursor text(cell.firstCursorPosition());
+            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QCOMPARE(text.selectedText(), expected[row][column]);
+        }
+    }
+    QCOMPARE(redText(document), u"明月"_s);
+}
+
+void PaneLayersTest::toneMarksAlignUnderTheirLine()
+{
+    reader::PaneText pane = reader::poemLayer(kShuidiao);
+    reader::toneLayer(pane, fakeTone);
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    const QStringList lines = document.toPlainText().split(u'\n');
+    // heading, blank, then each verse line followed by its marks.
+    QCOMPARE(lines.size(), 6);
+    for (int verse : {2, 4}) {
+        const QString text = lines[verse];
+        const QString marks = lines[verse + 1];
+        QCOMPARE(characterCount(marks), characterCount(text));
+        const QList<uint> chars = text.toUcs4();
+        const QList<uint> under = marks.toUcs4();
+        for (int i = 0; i < chars.size(); ++i) {
+            const bool punctuation = !QChar::isLetterOrNumber(chars[i]);
+            const QString expected = punctuation ? u"\u3000"_s : fakeTone(chars[i]).mark;
+            QCOMPARE(QString::fromUcs4(reinterpret_cast<const char32_t *>(&under[i]), 1), expected);
+        }
+    }
+    // The marks carry their note, as does the character above.
+    QTextCursor mark(document.findBlockByNumber(3));
+    mark.movePosition(QTextCursor::NextCharacter);
+    mark.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(mark.charFormat().toolTip(), u"入声"_s);
+    // The heading has no marks: it is no verse.
+    QVERIFY(!lines[0].contains(u"○"_s) && !lines[1].contains(u"○"_s));
+}
+
+void PaneLayersTest::patternMarksAndDepartures()
+{
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，天"_s});
+    reader::toneLayer(pane, fakeTone);
+    reader::patternLayer(pane, {u"○●\u3000⊙"_s, {1}, u"合律 2/3；第1句第2字"_s});
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    const QStringList lines = document.toPlainText().split(u'\n');
+    QCOMPARE(lines[4], u"○●\u3000⊙"_s);
+    QCOMPARE(lines.last(), u"合律 2/3；第1句第2字"_s);
+    // The departing position's mark is set apart from the others.
+    QTextBlock marks = document.findBlockByNumber(3);
+    QList<bool> underlined;
+    for (auto it = marks.begin(); !it.atEnd(); ++it) {
+        for (int i = 0; i < it.fragment().length(); ++i)
+            underlined.append(it.fragment().charFormat().fontUnderline());
+    }
+    QCOMPARE(underlined, (QList<bool>{false, true, false, false}));
+}
+
+void PaneLayersTest::recitation_data()
+{
+    QTest::addColumn<int>("revealed");
+    QTest::addColumn<bool>("hints");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("all hidden") << 0 << false << u"\u3000\u3000\u3000\u3000\u3000？\u3000\u3000\u3000\u3000\u3000。\n"
+                                                 u"\u3000\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
+                                << u"？。\n，。"_s;
+    QTest::newRow("hints") << 0 << true
+                           << u"明\u3000\u3000\u3000\u3000？\u3000\u3000\u3000\u3000\u3000。\n"
+                              u"不\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
+                           << u"明？。\n不，。"_s;
+    QTest::newRow("first line revealed")
+        << 1 << false << u"明月几时有？把酒问青天。\n\u3000\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
+        << u"明月几时有？把酒问青天。\n，。"_s;
+    QTest::newRow("all revealed") << 2 << true << u"明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。"_s
+                                  << u"明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。"_s;
+}
+
+void PaneLayersTest::recitation()
+{
+    QFETCH(int, revealed);
+    QFETCH(bool, hints);
+    QFETCH(QString, shown);
+    QFETCH(QString, spoken);
+    reader::PaneText pane = reader::poemLayer(kShuidiao);
+    reader::highlightLayer(pane, u"青天"_s);
+    reader::recitationLayer(pane, revealed, hints);
+    QCOMPARE(reader::verseLineCount(pane), 2);
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    const QString heading = u"\u3000\u3000水调歌头\u3000\u3000【作者】：苏轼\n\n"_s;
+    // Title and author stay; a hidden character is a blank of its width and
+    // no red shows where the term is hidden.
+    QCOMPARE(document.toPlainText(), heading + shown);
+    QCOMPARE(redText(document), revealed > 0 ? u"青天"_s : QString());
+    QCOMPARE(reader::paneSpeechText(pane), heading + spoken);
+}
+
+void PaneLayersTest::copyAndSpeechText()
+{
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，天"_s});
+    reader::readingLayer(pane, {{u"tí"_s}, {u"mǒu"_s}, {u"míng"_s, u"yuè"_s, QString(), u"tiān"_s}});
+    reader::toneLayer(pane, fakeTone);
+    // Readings above each line, marks under it; speech has neither.
+    QCOMPARE(reader::paneCopyText(pane),
+             u"tí mǒu\n\u3000\u3000题\u3000\u3000【作者】：某\n\nmíng yuè tiān\n明月，天\n"_s + fakeTone(U'明').mark
+                 + u"◆\u3000"_s + fakeTone(U'天').mark);
+    QCOMPARE(reader::paneSpeechText(pane), u"\u3000\u3000题\u3000\u3000【作者】：某\n\n明月，天"_s);
+}
+
+QTEST_MAIN(PaneLayersTest)
+#include "tst_pane_layers.moc"
