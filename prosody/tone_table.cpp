@@ -60,14 +60,6 @@ QString fromCodePoint(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-// Each character of the list converted on its own, in one call: a line break
-// ends every phrase OpenCC could match.
-QStringList convertEach(const QStringList &characters, QString (*convert)(const QString &))
-{
-    const QStringList converted = convert(characters.join(u'\n')).split(u'\n');
-    return converted.size() == characters.size() ? converted : characters;
-}
-
 } // namespace
 
 Tone toneOfSpelling(QStringView spelling)
@@ -197,22 +189,10 @@ std::optional<ToneTable> ToneTable::load(const QString &path, QString *error)
                         .arg(table.m_readings.size())
                         .arg(malformed));
 
-    // Which traditional character each simplified one is looked up as: the
-    // file's characters and the simplified forms OpenCC gives them, each
-    // converted to traditional on its own.
-    QStringList characters;
-    characters.reserve(table.m_readings.size());
-    for (auto it = table.m_readings.cbegin(); it != table.m_readings.cend(); ++it)
-        characters.append(fromCodePoint(it.key()));
-    QStringList all = characters + convertEach(characters, collection::toSimplified);
-    all.removeDuplicates();
-    const QStringList traditional = convertEach(all, collection::toTraditional);
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QList<uint> from = all.at(i).toUcs4();
-        const QList<uint> to = traditional.at(i).toUcs4();
-        if (from.size() == 1 && to.size() == 1 && from.front() != to.front())
-            table.m_traditionalOf.insert(char32_t(from.front()), char32_t(to.front()));
-    }
+    // Loaded now, after the file, so that the first marks shown do not wait
+    // for OpenCC's dictionaries; without them each character is looked up as
+    // it is written.
+    collection::traditionalConversionAvailable();
     return table;
 }
 
@@ -224,7 +204,10 @@ const std::vector<Reading> *ToneTable::readingsOf(char32_t character) const
 
 CharacterTone ToneTable::lookup(char32_t character) const
 {
-    return lookup(character, m_traditionalOf.value(character, character));
+    // One conversion of one character: a tooltip's worth. Marks of a text
+    // convert each line once instead (tonePositions).
+    const QList<uint> traditional = collection::toTraditional(fromCodePoint(character)).toUcs4();
+    return lookup(character, traditional.size() == 1 ? char32_t(traditional.front()) : character);
 }
 
 CharacterTone ToneTable::lookup(char32_t character, char32_t traditional) const
@@ -288,15 +271,8 @@ void walkTones(const QString &text, const ToneTable &table, Visit visit)
 
 QString toneMarks(const QString &text, const ToneTable &table)
 {
-    QString marks;
-    marks.reserve(text.size());
-    walkTones(text, table, [&](qsizetype, char32_t c, std::optional<ToneClass> tone) {
-        if (c == U'\n' || c == U'\r')
-            marks += QChar(c);
-        else
-            marks += tone ? toneMark(*tone) : kNoMark;
-    });
-    return marks;
+    const std::vector<TonePosition> positions = tonePositions(text, table);
+    return alignedMarks(text, positions, [&](std::size_t k) { return toneMark(positions[k].toneClass); });
 }
 
 std::vector<TonePosition> tonePositions(const QString &text, const ToneTable &table)

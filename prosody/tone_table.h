@@ -63,12 +63,12 @@ class ToneTable
 public:
     // Reads the file; on a missing, unreadable or damaged file nothing and a
     // one-line reason in error (never an exception). Also loads OpenCC's
-    // conversions, whose tables map each simplified character to the
-    // traditional one the file lists.
+    // conversion to traditional characters, which finds the form the file
+    // lists for a simplified character.
     static std::optional<ToneTable> load(const QString &path, QString *error);
 
-    // A simplified (or traditional) character: its own readings and those of
-    // its traditional form, as OpenCC gives it for the character alone.
+    // A simplified (or traditional) character, looked up as its traditional
+    // form as OpenCC gives it for the character alone.
     CharacterTone lookup(char32_t character) const;
     // The same with the traditional form given, as converting a whole line
     // chooses it (乾坤 against 干戈).
@@ -81,7 +81,6 @@ public:
 
 private:
     QHash<char32_t, std::vector<Reading>> m_readings;
-    QHash<char32_t, char32_t> m_traditionalOf;
 };
 
 // A pattern book's marks: ○ 平, ● 仄 (上/去), ◆ 入, ◐ readings of both, and a
@@ -116,5 +115,29 @@ struct TonePosition
 
 // Every position (takesPosition) of the text with its tone class, in order.
 std::vector<TonePosition> tonePositions(const QString &text, const ToneTable &table);
+
+// A line of marks for the text as toneMarks lays it out: markAt(k) for the
+// k-th position, line breaks kept, a full-width space for the rest. positions
+// are tonePositions(text, …), so the conversion is done once for both the
+// tone marks and a pattern's.
+template<typename MarkAt>
+QString alignedMarks(const QString &text, const std::vector<TonePosition> &positions, MarkAt markAt)
+{
+    QString marks;
+    marks.reserve(text.size());
+    std::size_t k = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+            continue;
+        if (k < positions.size() && positions[k].offset == i)
+            marks += markAt(k++);
+        else if (c == u'\n' || c == u'\r')
+            marks += c;
+        else
+            marks += kNoMark;
+    }
+    return marks;
+}
 
 } // namespace prosody

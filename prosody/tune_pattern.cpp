@@ -170,23 +170,9 @@ void judgeAgainst(PoemJudgement &judgement, const QString &body, const std::vect
     }
     judgement.kept = judgement.positions - int(judgement.departures.size());
 
-    // The marks line up with the body as toneMarks' do.
-    QString marks;
-    std::size_t k = 0;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body.at(i);
-        if (c.isLowSurrogate() && i > 0 && body.at(i - 1).isHighSurrogate())
-            continue;
-        if (k < positions.size() && positions[k].offset == i) {
-            marks += k < std::size_t(pattern.size()) ? pattern.at(qsizetype(k)) : kEitherMark;
-            ++k;
-        } else if (c == u'\n' || c == u'\r') {
-            marks += c;
-        } else {
-            marks += kNoMark;
-        }
-    }
-    judgement.patternMarks = marks;
+    judgement.patternMarks = alignedMarks(body, positions, [&](std::size_t k) {
+        return k < std::size_t(pattern.size()) ? pattern.at(qsizetype(k)) : kEitherMark;
+    });
 
     QString summary = QStringLiteral("合律 %1/%2").arg(judgement.kept).arg(judgement.positions);
     if (!judgement.departures.empty()) {
@@ -211,6 +197,9 @@ PoemJudgement judgePoem(const QString &body, const QString &tune, const std::vec
     PoemJudgement judgement;
     const QString name = tune.trimmed();
     const PoemShape shape = shapeOf(body);
+    const std::vector<TonePosition> positions = tonePositions(body, table);
+    judgement.toneMarks
+        = alignedMarks(body, positions, [&](std::size_t k) { return toneMark(positions[k].toneClass); });
     if (name.isEmpty()) {
         judgement.summary = QStringLiteral("未标词调，无从比对格律");
         return judgement;
@@ -248,7 +237,7 @@ PoemJudgement judgePoem(const QString &body, const QString &tune, const std::vec
         judgement.against = exact ? *exact : *sameLength;
         if (!exact)
             judgement.summary = QStringLiteral("断句与%1常见体式不同，按%2字体比对：").arg(name).arg(shape.length());
-        judgeAgainst(judgement, body, tonePositions(body, table));
+        judgeAgainst(judgement, body, positions);
         return judgement;
     }
 

@@ -87,6 +87,9 @@ struct PoemJudgement
         UnusualLength, // its length is none of the shapes' lengths
     };
     Verdict verdict = Verdict::NoText;
+    // The poem's own tone marks, as toneMarks gives them (also when it is
+    // not judged), so a pane showing both converts the text once.
+    QString toneMarks;
     // The pattern aligned to the body as toneMarks aligns its marks; empty
     // unless the poem was judged (Judged, OtherBreaks).
     QString patternMarks;

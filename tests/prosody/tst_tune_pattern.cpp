@@ -238,6 +238,8 @@ void TestTunePattern::judge()
     const bool judged = verdict == V::Judged || verdict == V::OtherBreaks;
     QCOMPARE(judgement.positions > 0, judged);
     QCOMPARE(judgement.patternMarks.isEmpty(), !judged);
+    // The poem's own marks whatever the verdict.
+    QCOMPARE(judgement.toneMarks, prosody::toneMarks(body, table()));
 }
 
 void TestTunePattern::patternMarksAlignWithBody()
