@@ -250,9 +250,8 @@ namespace {
 // Calls visit(offset, code point, its tone class or nullopt) for every code
 // point.
 template<typename Visit>
-void walkTones(const QString &text, const ToneTable &table, Visit visit)
+void walkTones(const QString &text, const QString &traditional, const ToneTable &table, Visit visit)
 {
-    const QString traditional = collection::toTraditionalAligned(text);
     const bool aligned = traditional.size() == text.size();
     for (qsizetype i = 0; i < text.size();) {
         const char32_t c = codePointAt(text, i);
@@ -277,8 +276,13 @@ QString toneMarks(const QString &text, const ToneTable &table)
 
 std::vector<TonePosition> tonePositions(const QString &text, const ToneTable &table)
 {
+    return tonePositions(text, collection::toTraditionalAligned(text), table);
+}
+
+std::vector<TonePosition> tonePositions(const QString &text, const QString &traditional, const ToneTable &table)
+{
     std::vector<TonePosition> positions;
-    walkTones(text, table, [&](qsizetype offset, char32_t c, std::optional<ToneClass> tone) {
+    walkTones(text, traditional, table, [&](qsizetype offset, char32_t c, std::optional<ToneClass> tone) {
         if (tone)
             positions.push_back({offset, c, *tone});
     });

@@ -115,6 +115,10 @@ struct TonePosition
 
 // Every position (takesPosition) of the text with its tone class, in order.
 std::vector<TonePosition> tonePositions(const QString &text, const ToneTable &table);
+// The same with the text's traditional form already converted, aligned to it
+// unit by unit (collection::toTraditionalAligned, or a conversion of the same
+// length); of another length, each character is looked up as it is written.
+std::vector<TonePosition> tonePositions(const QString &text, const QString &traditional, const ToneTable &table);
 
 // A line of marks for the text as toneMarks lays it out: markAt(k) for the
 // k-th position, line breaks kept, a full-width space for the rest. positions

@@ -1,5 +1,7 @@
 #include "prosody/tune_pattern.h"
 
+#include "collection/traditional_text.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -63,8 +65,13 @@ PoemShape shapeOf(QStringView body)
 
 PoemTones poemTones(const QString &tune, const QString &body, const ToneTable &table)
 {
+    return poemTones(tune, body, collection::toTraditionalAligned(body), table);
+}
+
+PoemTones poemTones(const QString &tune, const QString &body, const QString &traditional, const ToneTable &table)
+{
     PoemTones poem{tune, shapeOf(body), {}};
-    for (const TonePosition &position : tonePositions(body, table))
+    for (const TonePosition &position : tonePositions(body, traditional, table))
         poem.tones.push_back(position.toneClass);
     return poem;
 }

@@ -41,6 +41,9 @@ struct PoemTones
 };
 
 PoemTones poemTones(const QString &tune, const QString &body, const ToneTable &table);
+// The same with the body's traditional form already converted (see
+// tonePositions), for converting many bodies in one call.
+PoemTones poemTones(const QString &tune, const QString &body, const QString &traditional, const ToneTable &table);
 
 // The rule: a shape of a tune gets a pattern when at least kLeastPoems of the
 // tune's poems have it. At each position a 平 (Level) counts for 平, a 上/去

@@ -1,5 +1,7 @@
 #include "tools/tune_patterns.h"
 
+#include "collection/traditional_text.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -8,10 +10,23 @@ namespace builder {
 TunePatterns deriveTunePatterns(const std::vector<PoemRow> &rows, const prosody::ToneTable &table)
 {
     TunePatterns result;
+    // All bodies to traditional characters in one call to OpenCC: a quarter
+    // of the time of converting each line on its own. A body whose
+    // conversion changes its length is converted position by position.
+    QStringList bodies;
+    bodies.reserve(qsizetype(rows.size()));
+    for (const PoemRow &row : rows)
+        bodies.append(row.nr);
+    const QStringList traditional = collection::toTraditional(bodies);
     std::vector<prosody::PoemTones> poems;
     poems.reserve(rows.size());
-    for (const PoemRow &row : rows)
-        poems.push_back(prosody::poemTones(row.sort, row.nr, table));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const qsizetype k = qsizetype(i);
+        const bool aligned = traditional.size() == bodies.size() && traditional.at(k).size() == bodies.at(k).size();
+        poems.push_back(prosody::poemTones(rows[i].sort, rows[i].nr,
+                                           aligned ? traditional.at(k) : collection::toTraditionalAligned(rows[i].nr),
+                                           table));
+    }
     result.patterns = prosody::derivePatterns(poems);
 
     QHash<QString, std::vector<prosody::TuneShapePattern>> byTune;

@@ -206,6 +206,16 @@ void TestToneTable::lineChoosesTraditionalForm()
     // line's conversion chooses, not the character alone.
     QCOMPARE(prosody::toneMarks(QStringLiteral("一只"), table()), QStringLiteral("◆◆"));
     QCOMPARE(prosody::toneMarks(QStringLiteral("只有"), table()), QStringLiteral("●●"));
+    // A conversion handed in: used where it is aligned with the text; of
+    // another length, each character is looked up as it is written.
+    const auto classes = [](const QString &traditional) {
+        QList<ToneClass> result;
+        for (const prosody::TonePosition &p : prosody::tonePositions(QStringLiteral("一只"), traditional, table()))
+            result.append(p.toneClass);
+        return result;
+    };
+    QCOMPARE(classes(QStringLiteral("一隻")), (QList<ToneClass>{ToneClass::Entering, ToneClass::Entering}));
+    QCOMPARE(classes(QStringLiteral("一隻。")), (QList<ToneClass>{ToneClass::Entering, ToneClass::Oblique}));
 }
 
 void TestToneTable::badFile_data()
