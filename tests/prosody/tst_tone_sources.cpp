@@ -148,6 +148,8 @@ void TestToneSources::spellingRulesAgreeWithTang_data()
     QTest::newRow("-h departing") << "h" << Tone::Departing;
     QTest::newRow("-d departing, not level") << "d" << Tone::Departing;
     QTest::newRow("-p -t -k entering") << "ptk" << Tone::Entering;
+    // Every other ending the file has: a vowel or y, -ng, -n, -m.
+    QTest::newRow("other endings level") << "aeiouygnm" << Tone::Level;
 }
 
 void TestToneSources::spellingRulesAgreeWithTang()
