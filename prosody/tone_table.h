@@ -4,7 +4,8 @@
 // romanization writes the tone into the spelling: -x 上声; -h 去声, and -d for
 // the rhymes that exist only in 去声 (世 sjed, 太 thad); -p/-t/-k 入声; every
 // other ending 平声. The file lists traditional characters; the collection is
-// simplified, so a character is looked up together with its traditional form.
+// simplified, so a character is looked up as its traditional form, and as
+// itself only where the file lacks that form.
 
 #include <QChar>
 #include <QHash>
