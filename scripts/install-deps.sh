@@ -18,6 +18,8 @@ packages=(
   llvm
   # traditional characters and pinyin: OpenCC, the Unihan readings
   libopencc-dev libopencc-data unicode-data libbz2-dev
+  # the Middle Chinese readings: the tone marks, the tunes' patterns
+  rime-data-zyenpheng
   # the benchmarks (Google Benchmark)
   libbenchmark-dev
   # the program at run time: speech, fonts for the poems

@@ -1,6 +1,8 @@
-// songci-builder CORPUS_DIR OUTPUT_FILE
+// songci-builder CORPUS_DIR OUTPUT_FILE [TONE_DICTIONARY REPORT_FILE]
 // Builds the encrypted poem database songci.idb from the unpacked Song ci
-// corpus of chinese-poetry.
+// corpus of chinese-poetry. With the Middle Chinese readings
+// (zyenpheng.dict.yaml) it also counts the tunes' patterns and writes the
+// poems whose length fits none of their tune's patterns to REPORT_FILE.
 
 #include "collection/collection_file.h"
 #include "tools/anthology.h"
@@ -9,13 +11,16 @@
 #include "tools/corpus_folder.h"
 #include "tools/poem_database.h"
 #include "tools/staged_file.h"
+#include "tools/tune_patterns.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -27,7 +32,7 @@ void say(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-int build(const QString &corpusFolder, const QString &output)
+int build(const QString &corpusFolder, const QString &output, const QString &toneDictionary, const QString &reportFile)
 {
     QElapsedTimer clock;
     clock.start();
@@ -60,8 +65,35 @@ int build(const QString &corpusFolder, const QString &output)
     }
     const std::vector<builder::AnthologyRow> anthology = builder::anthologyRows(corpus.selection);
 
+    builder::TunePatterns patterns;
+    if (!toneDictionary.isEmpty()) {
+        QElapsedTimer tones;
+        tones.start();
+        QString error;
+        const std::optional<prosody::ToneTable> table = prosody::ToneTable::load(toneDictionary, &error);
+        if (!table)
+            throw builder::BuildError(error);
+        patterns = builder::deriveTunePatterns(rows, *table);
+        say(stdout, QStringLiteral("read %1 characters' tones from %2; %3 patterns of tunes in %4 s; of their "
+                                   "tunes' %5 poems %6 have a pattern's shape, %7 its length with other clause "
+                                   "breaks, %8 neither")
+                        .arg(table->characterCount())
+                        .arg(toneDictionary)
+                        .arg(patterns.patterns.size())
+                        .arg(double(tones.elapsed()) / 1000.0, 0, 'f', 1)
+                        .arg(patterns.judgedPoems + patterns.otherBreaks + patterns.unusualLength)
+                        .arg(patterns.judgedPoems)
+                        .arg(patterns.otherBreaks)
+                        .arg(patterns.unusualLength));
+        QFile report(reportFile);
+        if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || report.write(patterns.report.toUtf8()) != patterns.report.toUtf8().size())
+            throw builder::BuildError(QStringLiteral("cannot write %1: %2").arg(reportFile, report.errorString()));
+    }
+
     say(stdout, QStringLiteral("writing %1 poems").arg(rows.size()));
-    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology);
+    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology,
+                               patterns.patterns);
     staged.commit();
     say(stdout, QStringLiteral("wrote %1 poems to %2 in %3 s")
                     .arg(rows.size())
@@ -76,12 +108,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR OUTPUT_FILE\n", kProgramName);
+    if (arguments.size() != 3 && arguments.size() != 5) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR OUTPUT_FILE [TONE_DICTIONARY REPORT_FILE]\n", kProgramName);
         return 2;
     }
     try {
-        return build(arguments.at(1), arguments.at(2));
+        return build(arguments.at(1), arguments.at(2), arguments.value(3), arguments.value(4));
     } catch (const std::exception &error) {
         say(stderr, QString::fromStdString(error.what()));
         return 1;

@@ -2,6 +2,7 @@
 
 #include "base/gbk_text.h"
 #include "collection/sqlite_connection.h"
+#include "prosody/tune_pattern_store.h"
 
 #include <QFile>
 
@@ -69,7 +70,8 @@ void insertRow(sqlite3 *db, sqlite3_stmt *insert, const QString &what)
 } // namespace
 
 void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows,
-                       const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology)
+                       const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology,
+                       const std::vector<prosody::TuneShapePattern> &patterns)
 {
     const QString where = QStringLiteral("cannot write %1").arg(fileName);
 
@@ -115,6 +117,19 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::v
         bindInteger(raw, selection.get(), 2, row.id);
         bindText(raw, selection.get(), 3, row.tags);
         insertRow(raw, selection.get(), QStringLiteral("%1: anthology poem %2").arg(where).arg(row.position));
+    }
+
+    execute(raw, prosody::kTunePatternTable, where);
+    const Statement pattern = prepare(raw, prosody::kTunePatternInsert, where);
+    for (const prosody::TuneShapePattern &row : patterns) {
+        bindText(raw, pattern.get(), 1, row.tune);
+        bindText(raw, pattern.get(), 2, row.shape.key());
+        bindInteger(raw, pattern.get(), 3, row.shape.length());
+        bindText(raw, pattern.get(), 4, row.pattern);
+        bindInteger(raw, pattern.get(), 5, row.poems);
+        bindInteger(raw, pattern.get(), 6, row.lengthPoems);
+        bindInteger(raw, pattern.get(), 7, row.tunePoems);
+        insertRow(raw, pattern.get(), QStringLiteral("%1: the pattern of %2").arg(where, row.tune));
     }
 
     // The list the reader opens with reads id, title and author of every

@@ -2,6 +2,7 @@
 // Writing the poems, the poets' biographies and the anthology into a new
 // SQLCipher database: every text as GBK bytes, all rows in one transaction.
 
+#include "prosody/tune_pattern.h"
 #include "tools/anthology.h"
 #include "tools/biographies.h"
 #include "tools/corpus.h"
@@ -16,9 +17,10 @@ namespace builder {
 // Creates table shi in fileName (a new or empty file) encrypted with key,
 // inserts rows and indexes what the poem list reads (id, title, zz). Tables
 // author and anthology hold the biographies and the anthology, each possibly
-// empty. Throws BuildError with SQLite's message on any failure; the file's
+// empty; table tune_pattern the tunes' patterns. Throws BuildError with SQLite's message on any failure; the file's
 // contents are then undefined.
 void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows,
-                       const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology);
+                       const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology,
+                       const std::vector<prosody::TuneShapePattern> &patterns);
 
 } // namespace builder

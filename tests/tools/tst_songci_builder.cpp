@@ -6,6 +6,7 @@
 #include "collection/poem_list_query.h"
 #include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
+#include "prosody/tune_pattern_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,8 @@ private slots:
     void writesBiographiesAndAnthologyAsGbk();
     void poetsPoemsReadTheirIndex();
     void buildsWithoutTheAuthorFile();
+    void writesTunePatternsAndReport();
+    void missingToneDictionary();
 
 private:
     QString buildFixture();
@@ -520,7 +523,8 @@ void TestSongciBuilder::writesBiographiesAndAnthologyAsGbk()
     // index, which stay as they were.
     QCOMPARE(rawRows(db.get(), "select type || ' ' || name from sqlite_master where name not like 'sqlite_%' "
                                "order by name"),
-             (QList<QByteArray>{"table anthology", "table author", "table shi", "index shi_author", "index shi_list"}));
+             (QList<QByteArray>{"table anthology", "table author", "table shi", "index shi_author", "index shi_list",
+                                "table tune_pattern"}));
 
     // Only the poets with a text; the surname alone has none.
     QCOMPARE(rawRows(db.get(), "select zz, biography from author order by rowid"),
@@ -573,6 +577,56 @@ void TestSongciBuilder::buildsWithoutTheAuthorFile()
     QCOMPARE(rawRows(db.get(), "select count(*) from anthology"), QList<QByteArray>{"3"});
     QCOMPARE(rawRows(db.get(), "select count(*) from shi"),
              QList<QByteArray>{QByteArray::number(qsizetype(kExpectedRows.size()))});
+}
+
+void TestSongciBuilder::writesTunePatternsAndReport()
+{
+    // Eleven poems of one shape, one a character short and one of another
+    // length, besides the fixture's 浣溪沙 of two seven-character clauses.
+    QByteArray poems = "[";
+    for (int i = 0; i < 11; ++i)
+        poems += R"({"author": "某", "paragraphs": ["天天水水天，水水天天水。"], "rhythmic": "浣溪沙"},)";
+    poems += R"({"author": "某", "paragraphs": ["天天水水天，水水天天。"], "rhythmic": "浣溪沙"}])";
+    QVERIFY(writeFile(QDir(m_corpus).filePath("ci.song.3000.json"), poems));
+    const QString report = m_dir->filePath("unusual-shapes.txt");
+    const RunResult result = runBuilder({m_corpus, m_output, prosody::defaultToneDictionaryPath(), report});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errorOutput));
+
+    const Database db = openRaw(m_output);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
+    QCOMPARE(rawRows(db.get(),
+                     "select tune, shape, length, pattern, poems, length_poems, tune_poems from tune_pattern"),
+             QList<QByteArray>{gbk::encode(u"浣溪沙|5,5|10|○○●●○●●○○●|11|11|13")});
+    // shi keeps every poem, as before.
+    QCOMPARE(rawRows(db.get(), "select count(*) from shi"),
+             QList<QByteArray>{QByteArray::number(qsizetype(kExpectedRows.size()) + 12)});
+
+    const collection::SqliteConnection connection(m_output, kKey);
+    QVERIFY(prosody::hasTunePatterns(connection));
+    QCOMPARE(prosody::readTuneShapes(connection, QStringLiteral("浣溪沙")).size(), std::size_t(1));
+
+    // The report lists the two whose length no pattern has, with what the
+    // reader is told.
+    const QStringList lines = QString::fromUtf8(readFile(report)).split(u'\n', Qt::SkipEmptyParts);
+    QStringList listed;
+    for (const QString &line : lines)
+        if (!line.startsWith(u'#'))
+            listed.append(line.section(u'\t', 1));
+    QCOMPARE(listed, (QStringList{"浣溪沙·一曲新词酒一杯\t晏殊\t浣溪沙多为10字（占85%），此首14字",
+                                  "浣溪沙·天天水水天\t某\t浣溪沙多为10字（占85%），此首9字"}));
+    QVERIFY2(lines.at(1).contains(
+                 "11 have a pattern's shape, 0 a pattern's length with other clause breaks, 2 neither"),
+             qPrintable(lines.at(1)));
+}
+
+void TestSongciBuilder::missingToneDictionary()
+{
+    const QString missing = m_dir->filePath("no-such-folder/zyenpheng.dict.yaml");
+    const RunResult result = runBuilder({m_corpus, m_output, missing, m_dir->filePath("report.txt")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errorOutput.contains(missing), qPrintable(result.errorOutput));
+    QVERIFY(!QFileInfo::exists(m_output));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("report.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestSongciBuilder)
