@@ -16,6 +16,9 @@
 #include "collection/traditional_text.h"
 #include "about/Unit3.h"
 #include "promo/open_link.h"
+#include "prosody/tone_table.h"
+#include "prosody/tune_pattern.h"
+#include "prosody/tune_pattern_store.h"
 #include "promo/zhua.h"
 #include "reader/author_page_text.h"
 #include "reader/pane_clipboard.h"
@@ -112,6 +115,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     const bool withAnthology = collection::hasAnthology(*c1);
     ui->AnthologyAction->setVisible(withAnthology);
     ui->AnthologySeparator->setVisible(withAnthology);
+    m_withPatterns = prosody::hasTunePatterns(*c1);
 
     connectControls();
     FormCreate();
@@ -205,8 +209,9 @@ void Tftangshi::connectControls()
     connect(ui->TraditionalBox, &QCheckBox::toggled, ui->TraditionalAction, &QAction::setChecked);
     // Each switch of the pane is a box on its frame, an item of its menu and
     // a key, all three showing one state.
-    const std::pair<QCheckBox *, QAction *> paneSwitches[] = {
-        {ui->ToneMarksBox, ui->ToneMarksAction}, {ui->PinyinBox, ui->PinyinAction}, {ui->ReciteBox, ui->ReciteAction}};
+    const std::pair<QCheckBox *, QAction *> paneSwitches[] = {{ui->ToneMarksBox, ui->ToneMarksAction},
+                                                              {ui->PinyinBox, ui->PinyinAction},
+                                                              {ui->ReciteBox, ui->ReciteAction}};
     for (const auto &[box, action] : paneSwitches) {
         connect(box, &QCheckBox::toggled, action, &QAction::setChecked);
         connect(action, &QAction::toggled, box, &QCheckBox::setChecked);
@@ -363,6 +368,8 @@ void Tftangshi::showPane()
     }
     if (m_traditional)
         reader::traditionalLayer(pane);
+    if (poem && m_toneMarks)
+        addToneLayers(pane);
     if (poem && m_recitation)
         reader::recitationLayer(pane, m_revealedLines, m_hints);
     // The same poem or page shown another way stays where the reader was.
@@ -458,6 +465,7 @@ void Tftangshi::showPoem(const QString &id)
     m_paneContent = PaneContent::Poem;
     m_paneTitle = q2.field("title");
     m_poem = {q2.field("title"), m_shownAuthor, q2.field("nr")};
+    m_poemTune = q2.field("sort");
     showPane();
 }
 
@@ -547,8 +555,53 @@ void Tftangshi::setTraditional(bool traditional)
     showPane();
 }
 
+const prosody::ToneTable *Tftangshi::toneTable()
+{
+    if (!m_toneTable && m_toneTableError.isEmpty()) {
+        QString error;
+        if (std::optional<prosody::ToneTable> table
+            = prosody::ToneTable::load(prosody::defaultToneDictionaryPath(), &error))
+            m_toneTable = std::make_unique<prosody::ToneTable>(std::move(*table));
+        else
+            m_toneTableError = QStringLiteral("无法标注平仄：") + error;
+    }
+    return m_toneTable.get();
+}
+
+void Tftangshi::addToneLayers(reader::PaneText &pane)
+{
+    const prosody::ToneTable *table = toneTable();
+    if (!table)
+        return;
+    QList<reader::ToneNote> notes;
+    for (const prosody::CharacterNote &note : prosody::characterNotes(m_poem.body, *table))
+        notes.append({note.mark.isNull() ? QString() : QString(note.mark), note.note});
+    reader::toneLayer(pane, notes);
+    if (!m_withPatterns)
+        return;
+    const prosody::PoemJudgement judgement
+        = prosody::judgePoem(m_poem.body, m_poemTune, prosody::readTuneShapes(*c1, m_poemTune), *table);
+    // Departures are told by their place in the body's UTF-16 text, the
+    // layers count characters.
+    QList<int> departures;
+    for (const prosody::Departure &departure : judgement.departures)
+        departures.append(int(QStringView(m_poem.body).first(departure.offset).toUcs4().size()));
+    reader::patternLayer(pane, {judgement.patternMarks, departures, judgement.summary});
+}
+
 void Tftangshi::setToneMarks(bool on)
 {
+    if (on && !toneTable()) {
+        // The switch says why, once, and stays off; the rest works as before.
+        const QSignalBlocker action(ui->ToneMarksAction);
+        const QSignalBlocker box(ui->ToneMarksBox);
+        ui->ToneMarksAction->setChecked(false);
+        ui->ToneMarksBox->setChecked(false);
+        ui->ToneMarksBox->setToolTip(m_toneTableError);
+        ui->ToneMarksAction->setToolTip(m_toneTableError);
+        setResultLine(m_toneTableError);
+        return;
+    }
     m_toneMarks = on;
     showPane();
 }

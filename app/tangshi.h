@@ -30,6 +30,9 @@ class QModelIndex;
 namespace reader {
 class PaneZoom;
 }
+namespace prosody {
+class ToneTable;
+}
 
 namespace Ui {
 class Tftangshi;
@@ -147,6 +150,10 @@ private:
     void showPoemOfCurrentRow();
     void showPoem(const QString &id);
     void showInstructions();
+    // The tones read on the first request for them, after the window has
+    // long been painted; null, with the reason said, when they cannot be.
+    const prosody::ToneTable *toneTable();
+    void addToneLayers(reader::PaneText &pane);
     // Composes the pane's layers over what it shows and puts the result in.
     void showPane();
     // Back to an empty pane of no poem and no author.
@@ -185,12 +192,17 @@ private:
     QString m_paneTitle;
     // The shown poem as stored, or the text shown when it is no poem.
     reader::PoemSource m_poem;
+    QString m_poemTune;
     QString m_plainText;
     reader::PaneText m_paneText;
     // Which poem (its id) or text the pane showed last.
     QString m_paneShows;
     bool m_traditional = false;
     bool m_toneMarks = false;
+    std::unique_ptr<prosody::ToneTable> m_toneTable;
+    QString m_toneTableError;
+    // A collection file made before the patterns were counted has none.
+    bool m_withPatterns = false;
     bool m_pinyin = false;
     bool m_recitation = false;
     bool m_hints = false;

@@ -39,8 +39,8 @@ int weightOf(QStringView field)
 
 void addReading(std::vector<Reading> &into, Reading reading)
 {
-    const auto same = std::find_if(into.begin(), into.end(),
-                                   [&](const Reading &r) { return r.spelling == reading.spelling; });
+    const auto same
+        = std::find_if(into.begin(), into.end(), [&](const Reading &r) { return r.spelling == reading.spelling; });
     if (same == into.end())
         into.push_back(std::move(reading));
     else
@@ -249,7 +249,7 @@ namespace {
 
 // Calls visit(offset, code point, its tone class or nullopt) for every code
 // point.
-template<typename Visit>
+template <typename Visit>
 void walkTones(const QString &text, const QString &traditional, const ToneTable &table, Visit visit)
 {
     const bool aligned = traditional.size() == text.size();
@@ -287,6 +287,26 @@ std::vector<TonePosition> tonePositions(const QString &text, const QString &trad
             positions.push_back({offset, c, *tone});
     });
     return positions;
+}
+
+QList<CharacterNote> characterNotes(const QString &text, const ToneTable &table)
+{
+    const QString traditional = collection::toTraditionalAligned(text);
+    const bool aligned = traditional.size() == text.size();
+    QList<CharacterNote> notes;
+    notes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c = codePointAt(text, i);
+        CharacterNote note;
+        if (takesPosition(c)) {
+            const CharacterTone tone = table.lookup(c, aligned ? codePointAt(traditional, i) : c);
+            note.mark = toneMark(tone.toneClass);
+            note.note = tone.tooltip();
+        }
+        notes.append(note);
+        i += c > 0xFFFF ? 2 : 1;
+    }
+    return notes;
 }
 
 } // namespace prosody

@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -107,6 +108,17 @@ bool takesPosition(char32_t character);
 // forms looked up.
 QString toneMarks(const QString &text, const ToneTable &table);
 
+// What the reader is shown of each character: its mark and, on hovering,
+// its readings; both empty for what takes no position.
+struct CharacterNote
+{
+    QChar mark;
+    QString note;
+};
+// One entry per code point of the text, the whole text converted to
+// traditional characters once, as toneMarks does.
+QList<CharacterNote> characterNotes(const QString &text, const ToneTable &table);
+
 struct TonePosition
 {
     qsizetype offset = 0; // into the text, in UTF-16 units
@@ -125,7 +137,7 @@ std::vector<TonePosition> tonePositions(const QString &text, const QString &trad
 // k-th position, line breaks kept, a full-width space for the rest. positions
 // are tonePositions(text, …), so the conversion is done once for both the
 // tone marks and a pattern's.
-template<typename MarkAt>
+template <typename MarkAt>
 QString alignedMarks(const QString &text, const std::vector<TonePosition> &positions, MarkAt markAt)
 {
     QString marks;

@@ -125,7 +125,7 @@ void startParagraph(QTextCursor &cursor, bool &first)
 }
 
 // Inserts one paragraph, a run of characters of one format at a time.
-template<typename Text, typename Format>
+template <typename Text, typename Format>
 void insertRuns(QTextCursor &cursor, const PaneLine &line, Text text, Format format)
 {
     QString run;

@@ -18,7 +18,8 @@ QStringList characters(QStringView text)
     QStringList result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype length
+            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
         result.append(text.sliced(i, length).toString());
         i += length;
     }
@@ -287,15 +288,17 @@ void readingLayer(PaneText &pane, const FieldReadings &readings)
     }
 }
 
-void toneLayer(PaneText &pane, const ToneLookup &lookup)
+void toneLayer(PaneText &pane, const QList<ToneNote> &bodyNotes)
 {
     for (PaneLine &line : pane.lines) {
         if (line.kind != PaneLine::Kind::Verse)
             continue;
         for (PaneCell &cell : line.cells) {
-            if (!isVerseCharacter(cell.source))
+            if (cell.field != PoemField::Body || cell.index < 0 || cell.index >= bodyNotes.size())
                 continue;
-            const ToneNote note = lookup(codePoint(cell.source));
+            const ToneNote &note = bodyNotes[cell.index];
+            if (note.mark.isEmpty() || note.mark == u"\u3000")
+                continue;
             cell.toneMark = note.mark;
             cell.toneNote = note.note;
         }

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace reader {
@@ -109,15 +108,15 @@ struct FieldReadings
 };
 void readingLayer(PaneText &pane, const FieldReadings &readings);
 
-// Tone layer: each verse character (and the title's) with a mark and a note
-// from `lookup`, asked with the character as stored.
+// Tone layer: each character of the body with the mark and the note given
+// for it (one entry per character of the body as stored; an empty mark leaves
+// it without).
 struct ToneNote
 {
     QString mark;
     QString note;
 };
-using ToneLookup = std::function<ToneNote(char32_t)>;
-void toneLayer(PaneText &pane, const ToneLookup &lookup);
+void toneLayer(PaneText &pane, const QList<ToneNote> &bodyNotes);
 
 // Pattern layer: the tune's marks for the body (one per character of the
 // body as stored, as the tone marks are), the body's character indexes that

@@ -42,6 +42,15 @@ reader::ToneNote fakeTone(char32_t character)
     return {character % 2 ? u"●"_s : u"○"_s, u"note"_s};
 }
 
+// The stand-in's notes for a body, one per character.
+QList<reader::ToneNote> fakeNotes(const QString &body)
+{
+    QList<reader::ToneNote> notes;
+    for (char32_t c : QStringView(body).toUcs4())
+        notes.append(QChar::isLetterOrNumber(c) ? fakeTone(c) : reader::ToneNote{});
+    return notes;
+}
+
 } // namespace
 
 class PaneLayersTest : public QObject
@@ -101,10 +110,11 @@ void PaneLayersTest::baseLayerKnowsFieldsAndIndexes()
     using F = reader::PoemField;
     // The entity is one '"' at its '&'; the character beyond the BMP counts
     // once; the body's line break is no cell but keeps its index.
-    const QList<std::tuple<QString, reader::PoemField, int>> expected{
-        {u"题"_s, F::Title, 0}, {u"\""_s, F::Title, 1}, {u"𠮷"_s, F::Title, 7}, {u"苏"_s, F::Author, 0},
-        {u"轼"_s, F::Author, 1}, {u"明"_s, F::Body, 0},  {u"月"_s, F::Body, 1},   {u"，"_s, F::Body, 2},
-        {u"青"_s, F::Body, 5},   {u"天"_s, F::Body, 6}};
+    const QList<std::tuple<QString, reader::PoemField, int>> expected{{u"题"_s, F::Title, 0},  {u"\""_s, F::Title, 1},
+                                                                      {u"𠮷"_s, F::Title, 7},  {u"苏"_s, F::Author, 0},
+                                                                      {u"轼"_s, F::Author, 1}, {u"明"_s, F::Body, 0},
+                                                                      {u"月"_s, F::Body, 1},   {u"，"_s, F::Body, 2},
+                                                                      {u"青"_s, F::Body, 5},   {u"天"_s, F::Body, 6}};
     QCOMPARE(seen, expected);
     QCOMPARE(pane.lines.size(), 4);
     QCOMPARE(pane.lines[0].kind, reader::PaneLine::Kind::Heading);
@@ -120,8 +130,8 @@ void PaneLayersTest::highlight_data()
     QTest::addColumn<QString>("red");
     QTest::newRow("three times") << u"明月照人明月在，明月。"_s << u"明月"_s << u"明月照人明月在，明月。"_s
                                  << u"明月明月明月"_s;
-    QTest::newRow("capitals found, shown as the term") << u"Spring SPRING spring"_s << u"spring"_s
-                                                        << u"spring spring spring"_s << u"springspringspring"_s;
+    QTest::newRow("capitals found, shown as the term")
+        << u"Spring SPRING spring"_s << u"spring"_s << u"spring spring spring"_s << u"springspringspring"_s;
     QTest::newRow("adjacent occurrences do not overlap") << u"AAAAA"_s << u"AA"_s << u"AAAAA"_s << u"AAAA"_s;
     QTest::newRow("in the author line") << u"无"_s << u"苏轼"_s << u"无"_s << u"苏轼"_s;
     QTest::newRow("not there") << u"明月"_s << u"东风"_s << u"明月"_s << QString();
@@ -170,7 +180,8 @@ void PaneLayersTest::readingsAlignWithStoredCharacters()
                 readings.append(cell.text() + cell.reading);
         }
     }
-    QCOMPARE(readings, (QStringList{u"题tí"_s, u"苏sū"_s, u"轼shì"_s, u"明míng"_s, u"月yuè"_s, u"𠮷jí"_s, u"天tiān"_s}));
+    QCOMPARE(readings,
+             (QStringList{u"题tí"_s, u"苏sū"_s, u"轼shì"_s, u"明míng"_s, u"月yuè"_s, u"𠮷jí"_s, u"天tiān"_s}));
 }
 
 void PaneLayersTest::readingsRenderAboveTheirCharacters()
@@ -205,7 +216,7 @@ void PaneLayersTest::readingsRenderAboveTheirCharacters()
 void PaneLayersTest::toneMarksAlignUnderTheirLine()
 {
     reader::PaneText pane = reader::poemLayer(kShuidiao);
-    reader::toneLayer(pane, fakeTone);
+    reader::toneLayer(pane, fakeNotes(kShuidiao.body));
     QTextDocument document;
     reader::renderPane(pane, document);
     const QStringList lines = document.toPlainText().split(u'\n');
@@ -235,7 +246,7 @@ void PaneLayersTest::toneMarksAlignUnderTheirLine()
 void PaneLayersTest::patternMarksAndDepartures()
 {
     reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，天"_s});
-    reader::toneLayer(pane, fakeTone);
+    reader::toneLayer(pane, fakeNotes(u"明月，天"_s));
     reader::patternLayer(pane, {u"○●\u3000⊙"_s, {1}, u"合律 2/3；第1句第2字"_s});
     QTextDocument document;
     reader::renderPane(pane, document);
@@ -258,15 +269,17 @@ void PaneLayersTest::recitation_data()
     QTest::addColumn<bool>("hints");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("all hidden") << 0 << false << u"\u3000\u3000\u3000\u3000\u3000？\u3000\u3000\u3000\u3000\u3000。\n"
-                                                 u"\u3000\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
+    QTest::newRow("all hidden") << 0 << false
+                                << u"\u3000\u3000\u3000\u3000\u3000？\u3000\u3000\u3000\u3000\u3000。\n"
+                                   u"\u3000\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
                                 << u"？。\n，。"_s;
     QTest::newRow("hints") << 0 << true
                            << u"明\u3000\u3000\u3000\u3000？\u3000\u3000\u3000\u3000\u3000。\n"
                               u"不\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
                            << u"明？。\n不，。"_s;
     QTest::newRow("first line revealed")
-        << 1 << false << u"明月几时有？把酒问青天。\n\u3000\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
+        << 1 << false
+        << u"明月几时有？把酒问青天。\n\u3000\u3000\u3000\u3000\u3000\u3000，\u3000\u3000\u3000\u3000\u3000。"_s
         << u"明月几时有？把酒问青天。\n，。"_s;
     QTest::newRow("all revealed") << 2 << true << u"明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。"_s
                                   << u"明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。"_s;
@@ -296,7 +309,7 @@ void PaneLayersTest::copyAndSpeechText()
 {
     reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，天"_s});
     reader::readingLayer(pane, {{u"tí"_s}, {u"mǒu"_s}, {u"míng"_s, u"yuè"_s, QString(), u"tiān"_s}});
-    reader::toneLayer(pane, fakeTone);
+    reader::toneLayer(pane, fakeNotes(u"明月，天"_s));
     // Readings above each line, marks under it; speech has neither.
     QCOMPARE(reader::paneCopyText(pane),
              u"tí mǒu\n\u3000\u3000题\u3000\u3000【作者】：某\n\nmíng yuè tiān\n明月，天\n"_s + fakeTone(U'明').mark
