@@ -1,7 +1,7 @@
 # cmake -DLAYERS=<file> -DSOURCE_DIR=<project> [-DPICTURE=<document>] -P check_include_direction.cmake
 #
 # What it buys: the folders stay layers without anyone reading every include
-# (about 150 files checked in a quarter of a second), and the contributors'
+# (139 files checked in a quarter of a second), and the contributors'
 # picture of the layers is the build's own. How it fails: it stops the test
 # tst_include_direction, naming each offending line, or printing the picture
 # the document should show.
