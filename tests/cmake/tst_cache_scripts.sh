@@ -30,6 +30,14 @@ if ! bash "$cmake_dir/precompiled_header_sum.sh" true -o "$work/with space/x.gch
 elif [ "$(cat "$work/with space/x.gch.sum")" != "$expected" ]; then
   fail "the checksum does not cover the files the dependency list names"
 fi
+# GCC's own layout: the target alone on the first line, each file on a line
+# of its own.
+printf '%s\n' "$work/g.gch: \\" " $work/plain.h \\" " $work/plain.h" >"$work/g.d"
+expected=$(for file in "$work/plain.h" "$work/plain.h"; do sha256sum <"$file"; done | sha256sum)
+if ! bash "$cmake_dir/precompiled_header_sum.sh" true -o "$work/g.gch" -MF "$work/g.d" ||
+   [ "$(cat "$work/g.gch.sum")" != "$expected" ]; then
+  fail "the checksum of a list laid out as GCC writes it does not cover its files"
+fi
 # A file the list names that is not there fails the header's compile.
 printf '%s\n' "$work/y.gch: $work/missing.h $work/plain.h" >"$work/y.d"
 if bash "$cmake_dir/precompiled_header_sum.sh" true -o "$work/y.gch" -MF "$work/y.d" 2>/dev/null; then
