@@ -4,6 +4,8 @@
 #               unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make package  the same set-up and build, then the Debian package
 #               $(BUILD_DIR)/vennali_<version>_amd64.deb (symbols in $(BUILD_DIR)/*.debug)
+#   make cache-check  whether a second clone in another folder takes at least
+#               90% of its compiles from ccache (scripts/cache-check.sh; slow)
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
@@ -16,7 +18,7 @@ RUN_DIR := $(abspath $(BUILD_DIR))/run
 # (already built with AddressSanitizer), are not repeated in the sanitizer run.
 SANITIZE_EXCLUDE := ^(fuzz_|release_|tst_database_faults|tst_no_writes)
 
-.PHONY: run test package deps corpus configure build sanitize-build
+.PHONY: run test package deps corpus configure build sanitize-build cache-check
 
 run: build
 	cd "$(RUN_DIR)" && ./vennali
@@ -30,6 +32,9 @@ package: build
 
 deps:
 	scripts/install-deps.sh
+
+cache-check: deps
+	scripts/cache-check.sh
 
 corpus: deps
 	scripts/fetch-corpus.sh "$(CORPUS_DIR)"

@@ -1,7 +1,5 @@
 #include "app/message_presenter.h"
 
-#include "app/vennali_application.h"
-
 #include <QMessageBox>
 
 void MessagePresenter::warning(QWidget *parent, const QString &message)
@@ -13,6 +11,6 @@ void MessagePresenter::warning(QWidget *parent, const QString &message)
 
 void MessagePresenter::error(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, VennaliApplication::title(), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, m_title, message, QMessageBox::Ok);
     box.exec();
 }

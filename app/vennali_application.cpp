@@ -35,7 +35,7 @@ MessagePresenter &VennaliApplication::messages()
 {
     if (auto *app = qobject_cast<VennaliApplication *>(QCoreApplication::instance()))
         return *app->m_messages;
-    static MessagePresenter boxes;
+    static MessagePresenter boxes(title());
     return boxes;
 }
 

@@ -28,7 +28,7 @@ public:
     std::unique_ptr<MessagePresenter> setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
 
 private:
-    std::unique_ptr<MessagePresenter> m_messages = std::make_unique<MessagePresenter>();
+    std::unique_ptr<MessagePresenter> m_messages = std::make_unique<MessagePresenter>(title());
 };
 
 // The same handling for code that runs outside an event (start-up): calls

@@ -14,7 +14,9 @@
 // data drives, unaffected by other processes) and each process's peak RSS
 // (VmHWM).
 //
-//   bench_memory [runs]   (any folder; the collection is found as bench::runFolder() says)
+//   bench_memory [runs]   (5 unless given; 1 only checks that it still
+//                          finishes; any folder; the collection is found as
+//                          bench::runFolder() says)
 
 #include "about/Unit3.h"
 #include "about/web_engine_module.h"
@@ -159,16 +161,15 @@ public:
 private:
     void step()
     {
-        if (!m_main) {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (auto *main = qobject_cast<Tftangshi *>(window))
-                    m_main = main;
-            }
-            return;
+        // Both are windows of their own: the About dialog has no parent
+        // widget (start-up makes it beside the main window and attaches it).
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *main = qobject_cast<Tftangshi *>(window); main && !m_main)
+                m_main = main;
+            if (auto *about = qobject_cast<TForm3 *>(window); about && !m_about)
+                m_about = about;
         }
-        if (!m_about)
-            m_about = m_main->findChild<TForm3 *>();
-        if (!m_about)
+        if (!m_main || !m_about)
             return;
         auto *hidden = m_main->findChild<HiddenWebView *>();
         auto *aboutPage = m_about->findChild<QWebEngineView *>(QStringLiteral("WebBrowser1"));
@@ -330,10 +331,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The program looks for its collection in the current folder.
     QDir::setCurrent(bench::runFolder());
-    const int runs = argc >= 2 ? std::max(3, std::atoi(argv[1])) : 5;
+    // One run is the suite's check that the benchmark still finishes.
+    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
     // Warm the file cache for both.
-    runChild("bare");
-    runChild("program");
+    if (runs > 1) {
+        runChild("bare");
+        runChild("program");
+    }
     Series bareStartup, bareAbout, programStartup, programAbout;
     for (int i = 0; i < runs; ++i) {
         const Sample bare = runChild("bare");

@@ -110,7 +110,8 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], "--memory") == 0)
         return memoryChild(argv[2], argc, argv);
 
-    const int samples = argc >= 2 ? std::max(5, std::atoi(argv[1])) : 31;
+    // One sample is the suite's check that the benchmark still finishes.
+    const int samples = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 31;
     prepareProcess();
     VennaliApplication app(argc, argv);
     QDir::setCurrent(bench::runFolder());

@@ -251,7 +251,8 @@ int main(int argc, char **argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         const qsizetype equals = argument.indexOf(u'=');
         if (equals < 0) {
-            runs = std::max(3, argument.toInt());
+            // One run is the suite's check that the benchmark still finishes.
+            runs = std::max(1, argument.toInt());
             continue;
         }
         Variant variant{argument.left(equals), argument.mid(equals + 1), QDir::currentPath()};

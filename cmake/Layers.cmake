@@ -1,5 +1,12 @@
 # The folders' declared edges, read back from the targets themselves so that
 # the include check and the build cannot disagree.
+#
+# What it buys: layers.txt, seven lines that tst_include_direction holds 139
+# sources and CONTRIBUTING.md's picture to, written at configure time from
+# the links alone (no list of edges kept by hand). How it fails: a folder not
+# named in the call to vennali_write_layers gets no line, and its includes go
+# unchecked; a folder whose targets link nothing of the project may use only
+# itself.
 
 include(${CMAKE_CURRENT_LIST_DIR}/LinkClosure.cmake)
 

@@ -1,3 +1,12 @@
+# What it buys: one reading of the targets' links, shared by the folders'
+# edges (Layers.cmake) and the precompiled-header tiers
+# (PrecompiledHeaders.cmake), so the include check, the picture of the layers
+# and the headers cannot disagree with the build; the whole configure, these
+# walks included, takes about 3 s. How it fails: links given only through
+# generator expressions other than $<LINK_ONLY:...> are not followed, so a
+# folder linked that way looks unused: the include check then fails on its
+# includes, and the tier check on a target's missing Qt Gui.
+
 include_guard(GLOBAL)
 
 # vennali_link_closure(target out): target and every target it links,

@@ -6,6 +6,11 @@
 # style file and are not checked yet; a listed file that conforms fails the
 # check too, so the list only shrinks. `cmake --build <dir> --target format`
 # formats every source.
+#
+# What it buys: one style without review comments about it, checked in about
+# a second (tst_format). How it fails: loudly, naming each file that differs;
+# a different clang-format version may format a construct differently, which
+# then fails on one release and not the other.
 
 cmake_minimum_required(VERSION 3.21)
 

@@ -31,7 +31,7 @@ QPageLayout poemPageLayout()
                        QPageLayout::Millimeter);
 }
 
-void paintPages(const QTextDocument &document, QPagedPaintDevice &device)
+bool paintPages(const QTextDocument &document, QPagedPaintDevice &device)
 {
     // Laid out for the page, not the pane, on a copy: the pane keeps its own
     // layout. Painted here rather than by QTextDocument::print, which numbers
@@ -39,7 +39,7 @@ void paintPages(const QTextDocument &document, QPagedPaintDevice &device)
     const std::unique_ptr<QTextDocument> pages(document.clone());
     QPainter painter(&device);
     if (!painter.isActive())
-        return;
+        return false;
     QAbstractTextDocumentLayout *layout = pages->documentLayout();
     // Fonts measured at the device's resolution, so points stay points.
     layout->setPaintDevice(&device);
@@ -57,9 +57,11 @@ void paintPages(const QTextDocument &document, QPagedPaintDevice &device)
         layout->draw(&painter, context);
         painter.restore();
     }
+    return true;
 }
 
-std::optional<QString> writePdf(const QTextDocument &document, const QString &fileName, const QString &title)
+std::optional<QString> writePdf(const QTextDocument &document, const QString &fileName, const QString &title,
+                                PagePainter paint)
 {
     QSaveFile file(fileName);
     // Unbuffered: a write that fails (a full disk) fails at once and is seen
@@ -73,7 +75,11 @@ std::optional<QString> writePdf(const QTextDocument &document, const QString &fi
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Vennali"));
         writer.setPageLayout(poemPageLayout());
-        paintPages(document, writer);
+        // Without a painter the writer leaves an empty buffer, which saved
+        // would be a file no reader opens; the save file's temporary is
+        // removed when it goes out of scope uncommitted.
+        if (!paint(document, writer))
+            return QStringLiteral("无法绘制页面");
     }
     const QByteArray bytes = withIdeographsInTextMaps(pdf.buffer());
     // On failure the half-written file is removed and an earlier file of

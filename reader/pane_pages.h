@@ -18,13 +18,19 @@ QPageLayout poemPageLayout();
 
 // Lays `document` out on the pages of `device` (a printer or a PDF writer),
 // in the device's page layout, and paints them. The document itself is left
-// as it is.
-void paintPages(const QTextDocument &document, QPagedPaintDevice &device);
+// as it is. False when no painter could start on the device (nothing was
+// painted).
+bool paintPages(const QTextDocument &document, QPagedPaintDevice &device);
+
+// How writePdf paints the pages; paintPages unless a test hands in another.
+using PagePainter = bool (*)(const QTextDocument &document, QPagedPaintDevice &device);
 
 // Writes `document` to `fileName` as a PDF with its fonts embedded. The file
 // appears whole or not at all: it is written beside its final name and
-// renamed when complete. Returns the reason when it could not be written.
-std::optional<QString> writePdf(const QTextDocument &document, const QString &fileName, const QString &title);
+// renamed when complete. Returns the reason when it could not be written,
+// also when the pages could not be painted.
+std::optional<QString> writePdf(const QTextDocument &document, const QString &fileName, const QString &title,
+                                PagePainter paint = paintPages);
 
 // A file name for the PDF of a poem titled `title`, in `folder`: the title
 // with the characters no file name may hold replaced, and ".pdf".

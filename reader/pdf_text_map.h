@@ -16,8 +16,11 @@ namespace reader {
 char16_t unifiedIdeographFor(char16_t radical);
 
 // `pdf` with every radical in its ToUnicode maps (the targets of their
-// bfrange and bfchar entries) replaced by its ideograph. Nothing else in the
-// file changes, nor its length, so its cross-reference table stays right.
+// bfrange and bfchar entries) replaced by its ideograph. A range given by its
+// first target ("<0001> <0002> <2F54>": ⽔ and ⽕) stands for characters one
+// after another, which their ideographs (水 and 火) are not; it is written out
+// as an array of its targets, and the stream's /Length and the offsets in the
+// cross-reference table are moved by the bytes it adds. Nothing else changes.
 QByteArray withIdeographsInTextMaps(QByteArray pdf);
 
 } // namespace reader

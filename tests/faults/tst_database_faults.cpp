@@ -5,7 +5,7 @@
 // shown gives the general error box and the program goes on). Never a crash,
 // never a hang, and nothing in the working folder is created or changed.
 #include "fixture_database.h"
-#include "virtual_display.h"
+#include "x_display.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -260,7 +260,7 @@ private:
     // Closes the main window and checks that the program ends normally.
     void closeNormally(ProgramRun &run, quint32 main);
 
-    VirtualDisplay m_display;
+    support::XDisplay m_display;
 };
 
 void DatabaseFaultsTest::initTestCase()

@@ -12,7 +12,7 @@
 #include "inotify_log.h"
 #include "platform_writes.h"
 #include "strace_log.h"
-#include "x_session.h"
+#include "x_display.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,6 +32,7 @@
 
 using namespace std::chrono_literals;
 using namespace nowrites;
+using support::XWindow;
 
 namespace {
 
@@ -112,7 +113,7 @@ private slots:
 
 private:
     void runSession();
-    void driveSession(const XDriver &x, XWindow mainWindow);
+    void driveSession(const support::XDisplay &x, XWindow mainWindow);
     void stopProgram(std::chrono::milliseconds timeout);
     void keepPictures(const QList<std::pair<QString, QImage>> &pictures) const;
     QStringList networkIsolation() const;
@@ -230,8 +231,9 @@ void NoWritesTest::runSession()
                  20s),
              inotifyMessages.constData());
 
-    const XDriver x(m_display);
-    QVERIFY2(x.isOpen(), "cannot connect to the virtual X server");
+    support::XDisplay x;
+    QString error;
+    QVERIFY2(x.open(&error), qPrintable(error));
     QVERIFY(x.bindCharacters(kAuthor));
 
     QProcessEnvironment environment;
@@ -313,7 +315,7 @@ void NoWritesTest::runSession()
     m_calls = readStraceLogs(m_logs, QStringLiteral("trace"), m_run);
 }
 
-void NoWritesTest::driveSession(const XDriver &x, XWindow mainWindow)
+void NoWritesTest::driveSession(const support::XDisplay &x, XWindow mainWindow)
 {
     // A picture that stays the same twice in a row: the window is done
     // painting. The window is mapped before its first paint, and on a loaded

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -79,6 +81,59 @@ int pageCount(const QString &info)
     return pages.hasMatch() ? pages.captured(1).toInt() : -1;
 }
 
+// A PDF of five objects: two streams holding `map`, one with its /Length in
+// its dictionary and one with it in an object of its own, and an object
+// after them; with its cross-reference table.
+QByteArray pdfWithMaps(const QByteArray &map)
+{
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog >>",
+        "<< /Length " + QByteArray::number(map.size()) + " >>\nstream\n" + map + "\nendstream",
+        "<< /Length 4 0 R >>\nstream\n" + map + "\nendstream",
+        QByteArray::number(map.size()),
+        "(after the maps)",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray table = "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        table += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype tableAt = pdf.size();
+    return pdf + table + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(tableAt) + "\n%%EOF\n";
+}
+
+// Where the offsets of `pdf` (its table's, startxref's) and its streams'
+// lengths disagree with its bytes, as a reader would find them.
+QStringList misplacedOffsets(const QByteArray &pdf)
+{
+    QStringList faults;
+    const qsizetype keyword = pdf.lastIndexOf("startxref");
+    const qsizetype table = pdf.mid(keyword + 10).split('\n').first().toLongLong();
+    if (!pdf.mid(table).startsWith("xref\n"))
+        return {u"startxref"_s};
+    const QList<QByteArray> lines = pdf.mid(table).split('\n');
+    const int count = lines[1].split(' ').last().toInt();
+    for (int object = 1; object < count; ++object) {
+        const qsizetype offset = lines[2 + object].left(10).toLongLong();
+        if (!pdf.mid(offset).startsWith(QByteArray::number(object) + " 0 obj"))
+            faults << u"object %1 not at %2"_s.arg(object).arg(offset);
+    }
+    for (qsizetype at = pdf.indexOf("/Length "); at >= 0; at = pdf.indexOf("/Length ", at + 1)) {
+        const QList<QByteArray> words = pdf.mid(at + 8, 16).split(' ');
+        qint64 length = words[0].toLongLong();
+        if (words.size() > 2 && words[2].startsWith('R')) {
+            const QByteArray header = "\n" + words[0] + " 0 obj\n";
+            length = pdf.mid(pdf.indexOf(header) + header.size()).split('\n').first().toLongLong();
+        }
+        const qsizetype start = pdf.indexOf("stream\n", at) + 7;
+        const qsizetype end = pdf.indexOf("\nendstream", start);
+        if (end - start != length)
+            faults << u"stream at %1: /Length %2 for %3 bytes"_s.arg(start).arg(length).arg(end - start);
+    }
+    return faults;
+}
+
 // Files in `folder`, hidden ones too (a half-written file would be one).
 QStringList filesIn(const QString &folder)
 {
@@ -101,6 +156,8 @@ private slots:
     void radicalsHaveTheirIdeographs();
     void textMapsAreCorrectedInPlace_data();
     void textMapsAreCorrectedInPlace();
+    void rangesWrittenOutMoveTheObjectsBehindThem();
+    void painterThatCannotStartLeavesNothing();
     void fileNamesFromTitles_data();
     void fileNamesFromTitles();
 
@@ -256,9 +313,22 @@ void PanePagesTest::textMapsAreCorrectedInPlace_data()
     QTest::newRow("range as array, as Qt writes it")
         << QByteArray("beginbfrange\n<0000> <0000> <0000>\n<0001> <0004> [<2F54> <8C03> <2ED3> <2f49> ]\nendbfrange")
         << QByteArray("beginbfrange\n<0000> <0000> <0000>\n<0001> <0004> [<6C34> <8C03> <957F> <6708> ]\nendbfrange");
-    QTest::newRow("range with one target: the sources stay")
+    // A range given by its first target stands for characters one after
+    // another: ⽔ ⽕ are 水 火, which are not, so each gets its own.
+    QTest::newRow("range with one target: each code its own ideograph, the sources stay")
         << QByteArray("beginbfrange\n<2F54> <2F55> <2F54>\nendbfrange")
-        << QByteArray("beginbfrange\n<2F54> <2F55> <6C34>\nendbfrange");
+        << QByteArray("beginbfrange\n<2F54> <2F55> [<6C34> <706B>]\nendbfrange");
+    QTest::newRow("range with one target reaching a radical only at its second code")
+        << QByteArray("beginbfrange\n<0010> <0011> <2EFF>\nendbfrange")
+        << QByteArray("beginbfrange\n<0010> <0011> [<2EFF> <4E00>]\nendbfrange");
+    QTest::newRow("range with one target running past the last radical")
+        << QByteArray("beginbfrange\n<0010> <0011> <2FD5>\nendbfrange")
+        << QByteArray("beginbfrange\n<0010> <0011> [<9FA0> <2FD6>]\nendbfrange");
+    QTest::newRow("range of one code with one target") << QByteArray("beginbfrange\n<0010> <0010> <2F55>\nendbfrange")
+                                                       << QByteArray("beginbfrange\n<0010> <0010> <706B>\nendbfrange");
+    QTest::newRow("range with one target and no radical stays")
+        << QByteArray("beginbfrange\n<0010> <0014> <6C34>\nendbfrange")
+        << QByteArray("beginbfrange\n<0010> <0014> <6C34>\nendbfrange");
     QTest::newRow("single characters") << QByteArray("2 beginbfchar\n<0007> <2F8F>\n<2F08> <2F08>\nendbfchar")
                                        << QByteArray("2 beginbfchar\n<0007> <884C>\n<2F08> <4EBA>\nendbfchar");
     QTest::newRow("other widths and text outside the maps stay")
@@ -273,6 +343,52 @@ void PanePagesTest::textMapsAreCorrectedInPlace()
     QFETCH(QByteArray, pdf);
     QFETCH(QByteArray, corrected);
     QCOMPARE(reader::withIdeographsInTextMaps(pdf), corrected);
+}
+
+void PanePagesTest::rangesWrittenOutMoveTheObjectsBehindThem()
+{
+    // Ten codes: the map grows by 65 bytes, and its length gains a digit.
+    const QByteArray range = "1 beginbfrange\n<0001> <000A> <2F54>\nendbfrange";
+    const QByteArray writtenOut = "1 beginbfrange\n<0001> <000A> [<6C34> <706B> <722A> <7236> <723B> <723F> <7247> "
+                                  "<7259> <725B> <72AC>]\nendbfrange";
+    const QByteArray pdf = pdfWithMaps(range);
+    QCOMPARE(misplacedOffsets(pdf), QStringList());
+    const QByteArray corrected = reader::withIdeographsInTextMaps(pdf);
+    QCOMPARE(misplacedOffsets(corrected), QStringList());
+    QCOMPARE(corrected, pdfWithMaps(writtenOut));
+}
+
+void PanePagesTest::painterThatCannotStartLeavesNothing()
+{
+    // A device that already has its painter takes no other.
+    QPdfWriter busy(m_dir.filePath(u"busy.pdf"_s));
+    {
+        QPainter first(&busy);
+        QVERIFY(first.isActive());
+        QVERIFY(!reader::paintPages(*m_pane.document(), busy));
+    }
+    // Nor does a writer whose file cannot be made.
+    QPdfWriter nowhere(m_dir.filePath(u"none/明月.pdf"_s));
+    QVERIFY(!reader::paintPages(*m_pane.document(), nowhere));
+    QFile::remove(m_dir.filePath(u"busy.pdf"_s));
+
+    // The save fails with its reason; an earlier file of the name stays.
+    const QString file = m_dir.filePath(u"明月.pdf"_s);
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    const auto paintWhileBusy = [](const QTextDocument &document, QPagedPaintDevice &device) {
+        QPainter first(&device);
+        return reader::paintPages(document, device);
+    };
+    const std::optional<QString> reason = reader::writePdf(*m_pane.document(), file, {}, paintWhileBusy);
+    QVERIFY(reason && !reason->isEmpty());
+    QCOMPARE(filesIn(m_dir.path()), QStringList{u"明月.pdf"_s});
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
 
 void PanePagesTest::fileNamesFromTitles_data()
