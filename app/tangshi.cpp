@@ -156,6 +156,11 @@ void Tftangshi::attachLinkRotator(Tfz *rotator)
 
 void Tftangshi::createMenus()
 {
+    // The tune menu's items take their captions, in order, from the one list
+    // of tunes to browse.
+    const QList<QAction *> tunes = tuneActions();
+    for (qsizetype i = 0; i < tunes.size(); ++i)
+        tunes[i]->setText(collection::browseTunes().value(i));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addActions({ui->AnthologyAction, ui->AnthologySeparator});
@@ -175,6 +180,11 @@ void Tftangshi::createMenus()
                 ui->RevealPreviousAction, ui->RevealAllAction});
 }
 
+QList<QAction *> Tftangshi::tuneActions() const
+{
+    return {ui->N1, ui->N2, ui->N3, ui->N4, ui->N5, ui->N6, ui->N7, ui->N8, ui->N26};
+}
+
 void Tftangshi::connectControls()
 {
     connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &Tftangshi::Button1Click));
@@ -183,7 +193,7 @@ void Tftangshi::connectControls()
     connect(ui->Button3, &QPushButton::clicked, this, guarded(this, &Tftangshi::Button3Click));
     connect(ui->N16, &QAction::triggered, this, guarded(this, &Tftangshi::N16Click));
     connect(ui->N27, &QAction::triggered, this, guarded(this, &Tftangshi::N27Click));
-    for (QAction *tune : {ui->N1, ui->N2, ui->N3, ui->N4, ui->N5, ui->N6, ui->N7, ui->N8, ui->N26}) {
+    for (QAction *tune : tuneActions()) {
         connect(tune, &QAction::triggered, this, guarded([this, tune] { showTune(tune->text()); }));
     }
     connect(ui->Label6, &ClickableLabel::clicked, this, guarded(this, &Tftangshi::Label6Click));
@@ -527,8 +537,11 @@ void Tftangshi::PrintClick()
     printer.setDocName(shownTitle());
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *pages) { reader::paintPages(*ui->rc->document(), *pages); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *pages) {
+        // A printer that cannot start says so, instead of printing nothing.
+        if (!reader::paintPages(*ui->rc->document(), *pages))
+            warn(QStringLiteral("无法打印：打印机无法开始绘制页面"));
+    });
     preview.exec();
 }
 

@@ -81,22 +81,24 @@ public:
 
     void FormCreate();
     void FormActivate();
-    void DBGridEh1CellClick(const QModelIndex &index);
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void N16Click();
-    void N27Click();
-    void Label6Click();
-    void Label5Click();
-    void Label15Click();
-    void N17Click();
-    void N24Click();
-    void N20Click();
-    void N21Click();
-    void N23Click();
-    void StaticText1Click();
-    void StaticText2Click();
+    // The handlers keep the names of the controls they answer; each
+    // control's caption:
+    void DBGridEh1CellClick(const QModelIndex &index); // a row of the result list
+    void Button1Click();                               // "查找" (and Enter in the search box)
+    void Button2Click();                               // "按词牌浏览": the tune menu
+    void Button3Click();                               // "刷新全部"
+    void N16Click();                                   // tune menu "浏览全部"
+    void N27Click();                                   // tune menu "更多词牌…"
+    void Label6Click();                                // status bar "官方主页"
+    void Label5Click();                                // status bar "关于Vennali"
+    void Label15Click();                               // status bar "软件主页：…", the rotating link
+    void N17Click();                                   // pane menu "复制所选"
+    void N24Click();                                   // pane menu "复制全文"
+    void N20Click();                                   // pane menu "全文朗读"
+    void N21Click();                                   // pane menu "暂停朗读"
+    void N23Click();                                   // pane menu "关于..."
+    void StaticText1Click();                           // pane frame "全文朗读"
+    void StaticText2Click();                           // pane frame "暂停朗读"
     // A poem of the list picked at random, its row chosen; from all poems
     // when the list is empty.
     void RandomPoemClick();
@@ -136,6 +138,8 @@ signals:
 
 private:
     void createMenus();
+    // The tune menu's items, in the order of collection::browseTunes().
+    QList<QAction *> tuneActions() const;
     void prepareFirstPaint();
     void connectControls();
     void showTune(const QString &tune);
