@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QShortcut>
 
 namespace keyboard {
@@ -137,6 +138,12 @@ void altKey(QWidget &control, QWidget &window, Qt::Key letter)
     auto *shortcut = new QShortcut(key, &window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, &control, [&control] {
+        // A choice of where to search is made while typing: the focus stays
+        // where it was, so Alt+A, a name and Enter search for it.
+        if (auto *choice = qobject_cast<QRadioButton *>(&control)) {
+            choice->setChecked(true);
+            return;
+        }
         control.setFocus(Qt::ShortcutFocusReason);
         if (auto *button = qobject_cast<QAbstractButton *>(&control)) {
             button->setProperty(kClickedByKeyboard, true);

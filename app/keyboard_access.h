@@ -28,8 +28,8 @@ void contextMenuWithShiftF10(QWidget &widget);
 void focusWithKeys(QLineEdit &box, QWidget &window, const QList<QKeySequence> &keys);
 
 // Alt+`letter`, anywhere in `window`, does what a click on `control` does: a
-// button is pressed, a radio button checked, and any other control gets the
-// focus. The captions are the program's own and stay as they are, so the key
+// button is pressed, a radio button checked (the focus staying where it is),
+// and any other control gets the focus. The captions are the program's own and stay as they are, so the key
 // is told where a reader and a screen reader look for it: in the tooltip.
 void altKey(QWidget &control, QWidget &window, Qt::Key letter);
 

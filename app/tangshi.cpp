@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QStyle>
@@ -262,6 +263,12 @@ void Tftangshi::connectControls()
     };
     for (const auto &[control, letter] : altKeys)
         keyboard::altKey(*control, *this, letter);
+    // Esc leaves the poet's page for the poem it was opened from.
+    auto *leavePage = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(leavePage, &QShortcut::activated, this, guarded([this] {
+                if (m_paneContent == PaneContent::AuthorPage)
+                    AuthorPageClick();
+            }));
     // The pane's menu from the keyboard: the Menu key (Qt turns it into a
     // context-menu request at the caret) or Shift+F10.
     keyboard::contextMenuWithShiftF10(*ui->rc);
@@ -403,6 +410,12 @@ void Tftangshi::showPane()
 
 void Tftangshi::enableAuthorControls()
 {
+    // What is done with a shown text waits, after a search that found
+    // nothing, until a poem is shown again.
+    const bool withText = m_paneContent != PaneContent::NoMatch;
+    for (QAction *action : {ui->N20, ui->PrintAction, ui->ExportPdfAction})
+        action->setEnabled(withText);
+    ui->StaticText1->setEnabled(withText);
     const bool withAuthor = !m_shownAuthor.isEmpty();
     for (QAction *action : {ui->AuthorPageAction, ui->AuthorWorksAction})
         action->setEnabled(withAuthor);
@@ -491,7 +504,10 @@ void Tftangshi::showAuthorPage(const QString &author)
 
 void Tftangshi::AuthorPageClick()
 {
-    if (!m_shownAuthor.isEmpty())
+    // The same command leads back to the poem being read.
+    if (m_paneContent == PaneContent::AuthorPage && !m_shownPoemId.isEmpty())
+        showPoem(m_shownPoemId);
+    else if (!m_shownAuthor.isEmpty())
         showAuthorPage(m_shownAuthor);
 }
 
@@ -500,8 +516,21 @@ void Tftangshi::AuthorWorksClick()
     if (m_shownAuthor.isEmpty())
         return;
     const QString author = m_shownAuthor;
+    const QString reading = m_shownPoemId;
     highlight.clear();
     listResults(collection::authorWorksStatement(author), author);
+    // The poem being read stays chosen among the poet's works, and the line
+    // under the list says whose works they are.
+    setResultLine(author + u' ' + m_resultLine);
+    for (int row = 0; row < q1.rowCount(); ++row) {
+        if (q1.idAt(row) == reading) {
+            const QModelIndex index = q1.index(row, 1);
+            ui->DBGridEh1->setCurrentIndex(index);
+            ui->DBGridEh1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+            showPoemOfCurrentRow();
+            break;
+        }
+    }
 }
 
 void Tftangshi::AnthologyClick()
@@ -719,14 +748,17 @@ void Tftangshi::listResults(const collection::PoemStatement &statement, const QS
     showxx(statement);
     const int found = q1.rowCount();
     setResultLine(collection::resultLine(found, term, textSearch));
-    // The pane follows the new list, so it never shows a poem coloured for
-    // an earlier search: the first poem found, coloured with the new term;
-    // with nothing found, the poem that was there without the old colours.
+    // The pane follows the new list: the first poem found, coloured with
+    // the new term; with nothing found, no poem at all (one left there would
+    // read as found), but what was looked for and what to try.
     if (found > 0) {
         ui->DBGridEh1->setCurrentIndex(q1.index(0, 1));
         showPoemOfCurrentRow();
     } else {
-        showPoem(m_shownPoemId);
+        resetPane();
+        m_paneContent = PaneContent::NoMatch;
+        m_plainText = collection::noMatchText(term, textSearch);
+        showPane();
     }
 }
 

@@ -188,7 +188,7 @@ private:
     // The id of the poem in the pane; empty when it shows none.
     QString m_shownPoemId;
     // What the pane shows, so that a change of script shows it again.
-    enum class PaneContent { Instructions, Poem, AuthorPage };
+    enum class PaneContent { Instructions, Poem, AuthorPage, NoMatch };
     PaneContent m_paneContent = PaneContent::Instructions;
     // The author of the poem shown (or whose life is shown); empty with none.
     QString m_shownAuthor;

@@ -10,6 +10,10 @@ namespace collection {
 // pinyin finds titles and authors: poem bodies are searched as written.
 QString resultLine(int count, const QString &term, bool textSearch = false);
 
+// What the reading pane says when a search found nothing: the line above, whole,
+// and what to try instead.
+QString noMatchText(const QString &term, bool textSearch = false);
+
 // Whether `text` is Latin letters (with or without tone marks), with blanks
 // or apostrophes between syllables at most: how pinyin is typed.
 bool looksLikePinyin(const QString &text);

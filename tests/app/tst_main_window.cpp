@@ -628,11 +628,12 @@ void MainWindowTest::clickOnEmptyListDoesNothing()
 {
     const auto &ui = m_fixture.ui();
     showPoemWithId(7);
-    const QString shown = ui.rc->toPlainText();
     ui.r1->setChecked(true);
     ui.eso->setText(QStringLiteral("没有这样的标题"));
     window().Button1Click();
     QCOMPARE(window().listQuery().rowCount(), 0);
+    const QString shown = ui.rc->toPlainText();
+    QVERIFY(shown.startsWith(QStringLiteral("未找到")));
     window().DBGridEh1CellClick(QModelIndex());
     QCOMPARE(ui.rc->toPlainText(), shown);
 }

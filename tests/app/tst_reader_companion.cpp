@@ -197,11 +197,13 @@ void ReaderCompanionTest::authorPageShowsLifeAndCount()
     // Never a box, also without a biography.
     QVERIFY(m_fixture.messages().warnings().isEmpty());
     QVERIFY(m_fixture.messages().errors().isEmpty());
-    // The page belongs to the poem's author: asking again changes nothing, and
-    // the list is where it was.
+    // The same command leads back to the poem, the list where it was, and
+    // to the page again.
+    window().AuthorPageClick();
+    QVERIFY(pane().startsWith(heading(poems().at(std::size_t(row)))));
+    QCOMPARE(ui().DBGridEh1->currentIndex().row(), row);
     window().AuthorPageClick();
     QCOMPARE(pane().split(u'\n'), lines);
-    QCOMPARE(ui().DBGridEh1->currentIndex().row(), row);
 }
 
 void ReaderCompanionTest::authorWorksAreListed()
@@ -209,10 +211,11 @@ void ReaderCompanionTest::authorWorksAreListed()
     m_fixture.showRow(3);
     ui().AuthorWorksLabel->clicked();
     QCOMPARE(idsInOrder(window().listQuery()), (QList<int>{2, 4}));
-    // The first of them is shown, the list's line counts them.
-    QCOMPARE(shownRowId(), u"2"_s);
-    QVERIFY(pane().startsWith(heading(poems().at(1))));
-    QCOMPARE(support::control<QLabel>(window(), "Label4")->text(), u"共 2 首"_s);
+    // The poem being read stays chosen; the list's line counts them and
+    // names whose they are.
+    QCOMPARE(shownRowId(), u"4"_s);
+    QVERIFY(pane().startsWith(heading(poems().at(3))));
+    QCOMPARE(support::control<QLabel>(window(), "Label4")->text(), u"李清照 共 2 首"_s);
 
     // From the author's page too.
     window().Button3Click();

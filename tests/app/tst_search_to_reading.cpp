@@ -73,7 +73,7 @@ private slots:
     void newListIsSaidAndItsFirstPoemShown_data();
     void newListIsSaidAndItsFirstPoemShown();
     void startingListIsSaidToo();
-    void nothingFoundKeepsThePoemWithoutOldColours();
+    void nothingFoundShowsNoPoem();
     void everyKeyThatMovesTheRowShowsItsPoem_data();
     void everyKeyThatMovesTheRowShowsItsPoem();
     void searchBoxHasTheFocusAtStart();
@@ -231,7 +231,7 @@ void SearchToReadingTest::startingListIsSaidToo()
     QCOMPARE(support::control<QLabel>(window(), "Label4")->text(), u"共 90 首"_s);
 }
 
-void SearchToReadingTest::nothingFoundKeepsThePoemWithoutOldColours()
+void SearchToReadingTest::nothingFoundShowsNoPoem()
 {
     const auto label = [this] { return support::control<QLabel>(window(), "Label4"); };
     for (const auto &[command, line] :
@@ -240,20 +240,26 @@ void SearchToReadingTest::nothingFoundKeepsThePoemWithoutOldColours()
         // Tunes are red in the poem of a tune list.
         ui().N1->trigger();
         m_fixture.showRow(3);
-        const QString reading = ui().rc->toPlainText();
         QCOMPARE(redTexts(*ui().rc->document()), (QStringList{u"菩萨蛮"_s}));
 
         run(command);
         QCOMPARE(window().listQuery().rowCount(), 0);
         QCOMPARE(label()->text(), line);
-        QCOMPARE(ui().rc->toPlainText(), reading);
+        // No poem that could be taken for a find: what was looked for, whole,
+        // and what to try; nothing red, and the poem's commands wait.
+        const QStringList pane = ui().rc->toPlainText().split(u'\n');
+        QCOMPARE(pane.first(), line);
+        QVERIFY2(pane.size() > 3 && pane[2].startsWith(u"可以试试"_s), qPrintable(pane.join(u'|')));
         QCOMPARE(redTexts(*ui().rc->document()), QStringList());
+        for (QAction *command : {ui().N20, ui().AuthorPageAction, ui().AuthorWorksAction})
+            QVERIFY2(!command->isEnabled(), qPrintable(command->text()));
+        QVERIFY(!ui().StaticText1->isEnabled());
     }
-    // Before any poem was shown, nothing found leaves the pane as it was.
-    m_fixture.openWindow();
-    window().FormActivate();
-    run(u"nothing"_s);
-    QCOMPARE(ui().rc->toPlainText(), QString());
+    // A poem shown again brings them back.
+    ui().N1->trigger();
+    for (QAction *command : {ui().N20, ui().AuthorPageAction, ui().AuthorWorksAction})
+        QVERIFY2(command->isEnabled(), qPrintable(command->text()));
+    QVERIFY(ui().StaticText1->isEnabled());
 }
 
 void SearchToReadingTest::everyKeyThatMovesTheRowShowsItsPoem_data()
@@ -392,8 +398,10 @@ void SearchToReadingTest::altKeysReachEveryControl()
     const QString key = QKeySequence(Qt::ALT | Qt::Key(letter)).toString(QKeySequence::NativeText);
     // The key is told where the reader looks for it.
     QVERIFY2(target->toolTip().contains(key), qPrintable(target->toolTip()));
-    if (outcome == u"checked"_s)
+    if (outcome == u"checked"_s) {
         ui().r1->setChecked(true);
+        ui().eso->setFocus(Qt::OtherFocusReason);
+    }
     // Something to stop.
     qsizetype callsBefore = 0;
     if (outcome == u"stopped"_s) {
@@ -405,7 +413,17 @@ void SearchToReadingTest::altKeysReachEveryControl()
     QTest::keyClick(&window(), Qt::Key(letter), Qt::AltModifier);
     if (outcome == u"checked"_s) {
         QVERIFY(qobject_cast<QRadioButton *>(target)->isChecked());
-        QVERIFY(target->hasFocus());
+        // The choice is made while typing: the focus stays in the box, so
+        // what is typed next goes there and Enter searches it.
+        QVERIFY(ui().eso->hasFocus());
+        if (control == u"r3"_s) {
+            ui().eso->clear();
+            // Typed as an input method hands over a name: one event, its text.
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, u"辛弃疾"_s,
+                                Qt::NoModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(window().listQuery().rowCount(), 45);
+        }
     } else if (outcome == u"searched"_s) {
         QCOMPARE(window().listQuery().rowCount(), 45);
         QCOMPARE(window().highlight.HighlightTerm, u"辛弃疾"_s);

@@ -305,13 +305,15 @@ void BadInputTest::clicksOnAnEmptyList()
     window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&window()));
     clickRow(6);
-    const QString shown = ui.rc->toPlainText();
-    QVERIFY(!shown.isEmpty());
+    QVERIFY(!ui.rc->toPlainText().isEmpty());
 
     ui.r1->setChecked(true);
     ui.eso->setText(QStringLiteral("没有这样的标题"));
     ui.Button1->click();
     QCOMPARE(window().listQuery().rowCount(), 0);
+    // The pane says nothing was found; no click on the empty list changes it.
+    const QString shown = ui.rc->toPlainText();
+    QVERIFY(shown.startsWith(QStringLiteral("未找到")));
 
     QWidget *viewport = ui.DBGridEh1->viewport();
     try {
