@@ -1,17 +1,23 @@
-// songci-builder CORPUS_DIR OUTPUT_FILE
+// songci-builder CORPUS_DIR OUTPUT_FILE [PINYIN_DATA_DIR UNIHAN_READINGS]
 // Builds the encrypted poem database songci.idb from the unpacked Song ci
-// corpus of chinese-poetry.
+// corpus of chinese-poetry; with the unpacked @pinyin-pro/data package and the
+// Unicode Han database's Unihan_Readings.txt.bz2, every poem's pinyin too.
 
 #include "collection/collection_file.h"
+#include "collection/poem_readings.h"
 #include "tools/anthology.h"
 #include "tools/biographies.h"
 #include "tools/corpus.h"
 #include "tools/corpus_folder.h"
 #include "tools/poem_database.h"
+#include "tools/reading_dictionary.h"
 #include "tools/staged_file.h"
+#include "tools/unihan_readings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -27,7 +33,35 @@ void say(std::FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-int build(const QString &corpusFolder, const QString &output)
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw builder::BuildError(QStringLiteral("cannot read %1: %2 (scripts/fetch-pinyin-data.sh fetches it)")
+                                      .arg(fileName, file.errorString()));
+    return file.readAll();
+}
+
+std::vector<builder::ReadingRow> readingRows(const std::vector<builder::PoemRow> &rows, const QString &dataFolder,
+                                             const QString &unihanFile)
+{
+    const QDir folder(dataFolder);
+    const QString complete = folder.filePath(QStringLiteral("complete.json"));
+    const builder::ReadingDictionary dictionary(
+        readFile(complete), readFile(folder.filePath(QStringLiteral("traditional.json"))),
+        builder::mandarinReadings(builder::readBzip2File(unihanFile)), complete);
+    std::vector<builder::ReadingRow> readings;
+    readings.reserve(rows.size());
+    for (const builder::PoemRow &row : rows) {
+        readings.push_back({row.id, collection::encodeReadings(dictionary.readingsOf(row.title)),
+                            collection::encodeReadings(dictionary.readingsOf(row.zz)),
+                            collection::encodeReadings(dictionary.readingsOf(row.nr))});
+    }
+    return readings;
+}
+
+int build(const QString &corpusFolder, const QString &output, const QString &pinyinFolder,
+          const QString &unihanFile)
 {
     QElapsedTimer clock;
     clock.start();
@@ -60,8 +94,17 @@ int build(const QString &corpusFolder, const QString &output)
     }
     const std::vector<builder::AnthologyRow> anthology = builder::anthologyRows(corpus.selection);
 
+    std::vector<builder::ReadingRow> readings;
+    if (!pinyinFolder.isEmpty()) {
+        readings = readingRows(rows, pinyinFolder, unihanFile);
+        say(stdout, QStringLiteral("worked out the pinyin of %1 poems").arg(readings.size()));
+    } else {
+        say(stderr, QStringLiteral("warning: no pinyin data given: the poems have no readings"));
+    }
+
     say(stdout, QStringLiteral("writing %1 poems").arg(rows.size()));
-    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology);
+    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology,
+                               readings);
     staged.commit();
     say(stdout, QStringLiteral("wrote %1 poems to %2 in %3 s")
                     .arg(rows.size())
@@ -76,12 +119,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR OUTPUT_FILE\n", kProgramName);
+    if (arguments.size() != 3 && arguments.size() != 5) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR OUTPUT_FILE [PINYIN_DATA_DIR UNIHAN_READINGS]\n", kProgramName);
         return 2;
     }
     try {
-        return build(arguments.at(1), arguments.at(2));
+        return build(arguments.at(1), arguments.at(2), arguments.value(3), arguments.value(4));
     } catch (const std::exception &error) {
         say(stderr, QString::fromStdString(error.what()));
         return 1;
