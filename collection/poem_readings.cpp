@@ -99,8 +99,7 @@ std::optional<QStringList> decodeReadings(QByteArrayView bytes)
         } else if (first < kLiteral) {
             if (pos >= bytes.size())
                 return std::nullopt;
-            const int code
-                = kOneByteCount + (first - kTwoByteFirst) * 256 + static_cast<unsigned char>(bytes[pos++]);
+            const int code = kOneByteCount + (first - kTwoByteFirst) * 256 + static_cast<unsigned char>(bytes[pos++]);
             if (code >= syllables.size())
                 return std::nullopt;
             out.append(syllables.at(code));

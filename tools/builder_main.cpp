@@ -47,9 +47,10 @@ std::vector<builder::ReadingRow> readingRows(const std::vector<builder::PoemRow>
 {
     const QDir folder(dataFolder);
     const QString complete = folder.filePath(QStringLiteral("complete.json"));
-    const builder::ReadingDictionary dictionary(
-        readFile(complete), readFile(folder.filePath(QStringLiteral("traditional.json"))),
-        builder::mandarinReadings(builder::readBzip2File(unihanFile)), complete);
+    const builder::ReadingDictionary dictionary(readFile(complete),
+                                                readFile(folder.filePath(QStringLiteral("traditional.json"))),
+                                                builder::mandarinReadings(builder::readBzip2File(unihanFile)),
+                                                complete);
     std::vector<builder::ReadingRow> readings;
     readings.reserve(rows.size());
     for (const builder::PoemRow &row : rows) {
@@ -60,8 +61,7 @@ std::vector<builder::ReadingRow> readingRows(const std::vector<builder::PoemRow>
     return readings;
 }
 
-int build(const QString &corpusFolder, const QString &output, const QString &pinyinFolder,
-          const QString &unihanFile)
+int build(const QString &corpusFolder, const QString &output, const QString &pinyinFolder, const QString &unihanFile)
 {
     QElapsedTimer clock;
     clock.start();
@@ -103,8 +103,7 @@ int build(const QString &corpusFolder, const QString &output, const QString &pin
     }
 
     say(stdout, QStringLiteral("writing %1 poems").arg(rows.size()));
-    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology,
-                               readings);
+    builder::writePoemDatabase(staged.path(), collection::kCollectionKey, rows, biographies.rows, anthology, readings);
     staged.commit();
     say(stdout, QStringLiteral("wrote %1 poems to %2 in %3 s")
                     .arg(rows.size())

@@ -36,8 +36,8 @@ std::vector<char32_t> codePoints(QStringView text)
 // 1–4 for a tone mark, 0 for none (the neutral tone).
 int toneOf(const QString &reading)
 {
-    static const QString marks[] = {QStringLiteral("āēīōūǖ"), QStringLiteral("áéíóúǘ"), QStringLiteral("ǎěǐǒǔǚ"),
-                                    QStringLiteral("àèìòùǜ")};
+    static const QString marks[]
+        = {QStringLiteral("āēīōūǖ"), QStringLiteral("áéíóúǘ"), QStringLiteral("ǎěǐǒǔǚ"), QStringLiteral("àèìòùǜ")};
     for (const QChar c : reading) {
         for (int tone = 0; tone < 4; ++tone) {
             if (marks[tone].contains(c))
@@ -109,8 +109,8 @@ void ReadingDictionary::applyOverrides()
         case ReadingOverride::Kind::Phrase: {
             const auto known = m_words.constFind(entry.text);
             const double frequency = known == m_words.cend()
-                ? kOverrideFrequency
-                : std::max(kOverrideFrequency, std::exp(known->logFrequency));
+                                         ? kOverrideFrequency
+                                         : std::max(kOverrideFrequency, std::exp(known->logFrequency));
             addWord(entry.text, entry.readings, frequency);
             break;
         }
@@ -222,9 +222,9 @@ void ReadingDictionary::readRun(const std::vector<char32_t> &run, QStringList &o
         if (run[k] == U'不')
             readings[qsizetype(k)] = next == 4 ? QStringLiteral("bú") : QStringLiteral("bù");
         else
-            readings[qsizetype(k)] = next == 4 ? QStringLiteral("yí")
-                : next == 0                    ? QStringLiteral("yī")
-                                               : QStringLiteral("yì");
+            readings[qsizetype(k)] = next == 4   ? QStringLiteral("yí")
+                                     : next == 0 ? QStringLiteral("yī")
+                                                 : QStringLiteral("yì");
     }
     out.append(readings);
 }

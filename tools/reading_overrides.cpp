@@ -50,6 +50,13 @@ const ReadingOverride kOverrides[] = {
     // In verse 教人 is "makes one (grieve…)", the causative jiào; the data
     // reads "to teach people", jiāo.
     {Kind::Phrase, QStringLiteral("教人"), QStringLiteral("jiào rén")},
+    // The creak of a door or a loom (轧轧开朱户) is yà yà; the data's gá is
+    // another word.
+    {Kind::Phrase, QStringLiteral("轧轧"), QStringLiteral("yà yà")},
+    // Tuning strings or a zither is tiáo, to adjust; the data reads diào, a
+    // tune.
+    {Kind::Phrase, QStringLiteral("调弦"), QStringLiteral("tiáo xián")},
+    {Kind::Phrase, QStringLiteral("调琴"), QStringLiteral("tiáo qín")},
 };
 
 } // namespace

@@ -41,8 +41,7 @@ const QStringList kShi{
 };
 
 // The readings of kShi's poems, one per code point of each field.
-const PoemReadings kFirst{split("cháng xiāng sī"), split("bái jū yì"),
-                          split("biàn shuǐ liú | | | sì shuǐ liú |")};
+const PoemReadings kFirst{split("cháng xiāng sī"), split("bái jū yì"), split("biàn shuǐ liú | | | sì shuǐ liú |")};
 const PoemReadings kSecond{split("zhè gū tiān | qín"), split("| wēng"), {}};
 
 } // namespace
@@ -117,7 +116,9 @@ void TestPoemReadings::damagedCodes_data()
     QTest::newRow("a two-byte code past the table") << QByteArray("\xFE\xFF", 2);
     QTest::newRow("a literal without its length") << QByteArray("\xFF", 1);
     QTest::newRow("a literal of no bytes") << QByteArray("\xFF\x00", 2);
-    QTest::newRow("a literal longer than the rest") << QByteArray("\xFF\x05" "ab", 4);
+    QTest::newRow("a literal longer than the rest") << QByteArray("\xFF\x05"
+                                                                  "ab",
+                                                                  4);
 }
 
 void TestPoemReadings::damagedCodes()
@@ -129,11 +130,11 @@ void TestPoemReadings::damagedCodes()
 void TestPoemReadings::collectionWithReadings()
 {
     const QString path = writeCollection(
-        "with.idb", {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
-                     QStringLiteral("insert into reading values (1, %1, %2, %3)")
-                         .arg(blob(kFirst.title), blob(kFirst.author), blob(kFirst.body)),
-                     QStringLiteral("insert into reading values (2, %1, %2, X'')")
-                         .arg(blob(kSecond.title), blob(kSecond.author))});
+        "with.idb",
+        {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
+         QStringLiteral("insert into reading values (1, %1, %2, %3)")
+             .arg(blob(kFirst.title), blob(kFirst.author), blob(kFirst.body)),
+         QStringLiteral("insert into reading values (2, %1, %2, X'')").arg(blob(kSecond.title), blob(kSecond.author))});
     const collection::SqliteConnection connection(path, fixture::kKey);
     QVERIFY(collection::hasPoemReadings(connection));
     QCOMPARE(collection::readPoemReadings(connection, "1"), std::optional<PoemReadings>(kFirst));
@@ -151,9 +152,9 @@ void TestPoemReadings::collectionWithReadings()
 
 void TestPoemReadings::damagedRow()
 {
-    const QString path = writeCollection(
-        "damaged.idb", {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
-                        "insert into reading values (1, X'FF05', X'', X'')"});
+    const QString path
+        = writeCollection("damaged.idb", {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
+                                          "insert into reading values (1, X'FF05', X'', X'')"});
     const collection::SqliteConnection connection(path, fixture::kKey);
     QVERIFY_THROWS_EXCEPTION(collection::DatabaseError, collection::readPoemReadings(connection, "1"));
 }

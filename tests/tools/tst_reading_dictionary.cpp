@@ -65,6 +65,9 @@ const OverrideRow kOverrideRows[] = {
     {"override 徐行", QStringLiteral("吟啸且徐行"), QStringLiteral("yín xiào qiě xú xíng")},
     {"override 人行", QStringLiteral("未有人行"), QStringLiteral("wèi yǒu rén xíng")},
     {"override 教人", QStringLiteral("枉教人立尽"), QStringLiteral("wǎng jiào rén lì jìn")},
+    {"override 轧轧", QStringLiteral("轧轧开朱户"), QStringLiteral("yà yà kāi zhū hù")},
+    {"override 调弦", QStringLiteral("懒调弦"), QStringLiteral("lǎn tiáo xián")},
+    {"override 调琴", QStringLiteral("调琴思"), QStringLiteral("tiáo qín sī")},
 };
 
 } // namespace
@@ -95,10 +98,10 @@ void TestReadingDictionary::initTestCase()
     const QDir data(folder);
     const QByteArray complete = readAll(data.filePath("complete.json"));
     QVERIFY2(!complete.isEmpty(), qPrintable(data.filePath("complete.json") + " is missing: run the set-up"));
-    m_real = std::make_unique<ReadingDictionary>(
-        complete, readAll(data.filePath("traditional.json")),
-        builder::mandarinReadings(builder::readBzip2File(qEnvironmentVariable("VENNALI_UNIHAN_READINGS"))),
-        QStringLiteral("complete.json"));
+    m_real = std::make_unique<ReadingDictionary>(complete, readAll(data.filePath("traditional.json")),
+                                                 builder::mandarinReadings(builder::readBzip2File(
+                                                     qEnvironmentVariable("VENNALI_UNIHAN_READINGS"))),
+                                                 QStringLiteral("complete.json"));
 }
 
 void TestReadingDictionary::realTable_data()
@@ -107,39 +110,69 @@ void TestReadingDictionary::realTable_data()
     QTest::addColumn<QString>("readings");
 
     // Polyphones read by the phrase they stand in.
-    QTest::newRow("朝 in a dynasty's name") << "南朝旧事" << "nán cháo jiù shì";
-    QTest::newRow("长 long") << "长江东去" << "cháng jiāng dōng qù";
-    QTest::newRow("长 to grow") << "生长" << "shēng zhǎng";
-    QTest::newRow("重 again") << "重见桃根" << "chóng jiàn táo gēn";
-    QTest::newRow("重 heavy") << "轻重" << "qīng zhòng";
-    QTest::newRow("重重, layer on layer") << "更重重" << "gèng chóng chóng";
-    QTest::newRow("为 to be") << "化为" << "huà wéi";
-    QTest::newRow("为 for") << "为人民" << "wèi rén mín";
-    QTest::newRow("行 rows") << "数行霜树" << "shù háng shuāng shù";
-    QTest::newRow("行 to go") << "行人" << "xíng rén";
-    QTest::newRow("还 in an idiom") << "欲说还休" << "yù shuō huán xiū";
-    QTest::newRow("还 still") << "还是" << "hái shì";
-    QTest::newRow("乐 in a tune's name") << "清平乐" << "qīng píng yuè";
-    QTest::newRow("更 the watches") << "更漏" << "gēng lòu";
+    QTest::newRow("朝 in a dynasty's name") << "南朝旧事"
+                                            << "nán cháo jiù shì";
+    QTest::newRow("长 long") << "长江东去"
+                             << "cháng jiāng dōng qù";
+    QTest::newRow("长 to grow") << "生长"
+                                << "shēng zhǎng";
+    QTest::newRow("长 in a name, not in 首长") << "回首长安远"
+                                               << "huí shǒu cháng ān yuǎn";
+    QTest::newRow("长 long, not in 生长") << "浮生长恨欢娱少"
+                                          << "fú shēng cháng hèn huān yú shǎo";
+    QTest::newRow("重 again") << "重见桃根"
+                              << "chóng jiàn táo gēn";
+    QTest::newRow("重 heavy") << "轻重"
+                              << "qīng zhòng";
+    QTest::newRow("重重, layer on layer") << "更重重"
+                                          << "gèng chóng chóng";
+    QTest::newRow("为 to be") << "化为"
+                              << "huà wéi";
+    QTest::newRow("为 for") << "为人民"
+                            << "wèi rén mín";
+    QTest::newRow("行 rows") << "数行霜树"
+                             << "shù háng shuāng shù";
+    QTest::newRow("行 to go") << "行人"
+                              << "xíng rén";
+    QTest::newRow("还 in an idiom") << "欲说还休"
+                                    << "yù shuō huán xiū";
+    QTest::newRow("还 still") << "还是"
+                              << "hái shì";
+    QTest::newRow("乐 in a tune's name") << "清平乐"
+                                         << "qīng píng yuè";
+    QTest::newRow("更 the watches") << "更漏"
+                                    << "gēng lòu";
 
     for (const OverrideRow &row : kOverrideRows)
         QTest::newRow(row.name) << row.text << row.readings;
 
     // 一 and 不 as the neighbour makes them, inside a word and alone.
-    QTest::newRow("一 before a fourth tone") << "一片" << "yí piàn";
-    QTest::newRow("一 before another tone") << "一尊还酹江月" << "yì zūn hái lèi jiāng yuè";
-    QTest::newRow("一 ending a clause") << "万一" << "wàn yī";
-    QTest::newRow("一 alone at a clause's end") << "得一，" << "dé yī |";
-    QTest::newRow("不 before a fourth tone") << "不见" << "bú jiàn";
-    QTest::newRow("不 before another tone") << "青山不语" << "qīng shān bù yǔ";
+    QTest::newRow("一 before a fourth tone") << "一片"
+                                             << "yí piàn";
+    QTest::newRow("一 before another tone") << "一尊还酹江月"
+                                            << "yì zūn hái lèi jiāng yuè";
+    QTest::newRow("一 ending a clause") << "万一"
+                                        << "wàn yī";
+    QTest::newRow("一 alone at a clause's end") << "得一，"
+                                                << "dé yī |";
+    QTest::newRow("不 before a fourth tone") << "不见"
+                                             << "bú jiàn";
+    QTest::newRow("不 before another tone") << "青山不语"
+                                            << "qīng shān bù yǔ";
 
     // One entry per code point, empty where there is no reading.
-    QTest::newRow("punctuation and line breaks") << "近清明。\r\n翠禽" << "jìn qīng míng | | | cuì qín";
-    QTest::newRow("Latin letters and a space") << "A 月" << "| | yuè";
-    QTest::newRow("a character outside the BMP") << "𥱧翁" << "qín wēng";
-    QTest::newRow("one outside the BMP without a reading") << "𧣴翁" << "| wēng";
-    QTest::newRow("traditional characters") << "萬重" << "wàn chóng";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("punctuation and line breaks") << "近清明。\r\n翠禽"
+                                                 << "jìn qīng míng | | | cuì qín";
+    QTest::newRow("Latin letters and a space") << "A 月"
+                                               << "| | yuè";
+    QTest::newRow("a character outside the BMP") << "𥱧翁"
+                                                 << "qín wēng";
+    QTest::newRow("one outside the BMP without a reading") << "𧣴翁"
+                                                           << "| wēng";
+    QTest::newRow("traditional characters") << "萬重"
+                                            << "wàn chóng";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestReadingDictionary::realTable()
@@ -183,18 +216,30 @@ void TestReadingDictionary::segmentation_data()
     QTest::addColumn<QString>("readings");
 
     // Readings made up so that each shows which word it came from.
-    QTest::newRow("the likeliest words, not the longest first") << "甲乙丙" << "ā b2 cì2";
-    QTest::newRow("a longer word where it is likelier") << "甲乙丁" << "ā1 b1 dí";
-    QTest::newRow("a character only the fallback reads") << "戊" << "e";
-    QTest::newRow("a character nothing reads splits the clause") << "甲乙❀乙丙" << "ā1 b1 | b2 cì2";
-    QTest::newRow("不 before a fourth tone") << "不丙" << "bú cì";
-    QTest::newRow("不 before another tone") << "不甲" << "bù ā";
-    QTest::newRow("不 ending a clause") << "甲不" << "ā bù";
-    QTest::newRow("一 before a fourth tone") << "一丙" << "yí cì";
-    QTest::newRow("一 before a second tone") << "一丁" << "yì dí";
-    QTest::newRow("一 before a neutral tone") << "一乙" << "yī b";
-    QTest::newRow("一 ending a clause") << "甲一。" << "ā yī |";
-    QTest::newRow("一 inside a word keeps the word's reading") << "一不" << "yāo bǔ";
+    QTest::newRow("the likeliest words, not the longest first") << "甲乙丙"
+                                                                << "ā b2 cì2";
+    QTest::newRow("a longer word where it is likelier") << "甲乙丁"
+                                                        << "ā1 b1 dí";
+    QTest::newRow("a character only the fallback reads") << "戊"
+                                                         << "e";
+    QTest::newRow("a character nothing reads splits the clause") << "甲乙❀乙丙"
+                                                                 << "ā1 b1 | b2 cì2";
+    QTest::newRow("不 before a fourth tone") << "不丙"
+                                             << "bú cì";
+    QTest::newRow("不 before another tone") << "不甲"
+                                            << "bù ā";
+    QTest::newRow("不 ending a clause") << "甲不"
+                                        << "ā bù";
+    QTest::newRow("一 before a fourth tone") << "一丙"
+                                             << "yí cì";
+    QTest::newRow("一 before a second tone") << "一丁"
+                                             << "yì dí";
+    QTest::newRow("一 before a neutral tone") << "一乙"
+                                              << "yī b";
+    QTest::newRow("一 ending a clause") << "甲一。"
+                                        << "ā yī |";
+    QTest::newRow("一 inside a word keeps the word's reading") << "一不"
+                                                               << "yāo bǔ";
 }
 
 void TestReadingDictionary::segmentation()
