@@ -42,8 +42,8 @@ QByteArray readFile(const QString &fileName)
     return file.readAll();
 }
 
-std::vector<builder::ReadingRow> readingRows(const std::vector<builder::PoemRow> &rows, const QString &dataFolder,
-                                             const QString &unihanFile)
+builder::ReadingTables readingTables(const std::vector<builder::PoemRow> &rows, const QString &dataFolder,
+                                     const QString &unihanFile)
 {
     const QDir folder(dataFolder);
     const QString complete = folder.filePath(QStringLiteral("complete.json"));
@@ -51,14 +51,37 @@ std::vector<builder::ReadingRow> readingRows(const std::vector<builder::PoemRow>
                                                 readFile(folder.filePath(QStringLiteral("traditional.json"))),
                                                 builder::mandarinReadings(builder::readBzip2File(unihanFile)),
                                                 complete);
-    std::vector<builder::ReadingRow> readings;
-    readings.reserve(rows.size());
+
+    // Each character of the collection with its reading alone, in the order
+    // first met.
+    collection::DefaultReadings defaults;
+    QStringList readings;
+    builder::ReadingTables tables;
     for (const builder::PoemRow &row : rows) {
-        readings.push_back({row.id, collection::encodeReadings(dictionary.readingsOf(row.title)),
-                            collection::encodeReadings(dictionary.readingsOf(row.zz)),
-                            collection::encodeReadings(dictionary.readingsOf(row.nr))});
+        for (const QString *field : {&row.title, &row.zz, &row.nr}) {
+            for (const char32_t c : field->toUcs4()) {
+                if (defaults.contains(c))
+                    continue;
+                const QString reading = dictionary.readingAlone(c);
+                defaults.insert(c, reading);
+                if (!reading.isEmpty()) {
+                    tables.characters += QString::fromUcs4(&c, 1);
+                    readings.append(reading);
+                }
+            }
+        }
     }
-    return readings;
+    defaults.removeIf([](const auto &entry) { return entry.value().isEmpty(); });
+    tables.readings = collection::encodeReadings(readings);
+
+    tables.rows.reserve(rows.size());
+    for (const builder::PoemRow &row : rows) {
+        const auto exceptions = [&](const QString &text) {
+            return collection::encodeReadingExceptions(text, dictionary.readingsOf(text), defaults);
+        };
+        tables.rows.push_back({row.id, exceptions(row.title), exceptions(row.zz), exceptions(row.nr)});
+    }
+    return tables;
 }
 
 int build(const QString &corpusFolder, const QString &output, const QString &pinyinFolder, const QString &unihanFile)
@@ -94,10 +117,12 @@ int build(const QString &corpusFolder, const QString &output, const QString &pin
     }
     const std::vector<builder::AnthologyRow> anthology = builder::anthologyRows(corpus.selection);
 
-    std::vector<builder::ReadingRow> readings;
+    builder::ReadingTables readings;
     if (!pinyinFolder.isEmpty()) {
-        readings = readingRows(rows, pinyinFolder, unihanFile);
-        say(stdout, QStringLiteral("worked out the pinyin of %1 poems").arg(readings.size()));
+        readings = readingTables(rows, pinyinFolder, unihanFile);
+        say(stdout, QStringLiteral("worked out the pinyin of %1 poems, %2 characters")
+                        .arg(readings.rows.size())
+                        .arg(readings.characters.toUcs4().size()));
     } else {
         say(stderr, QStringLiteral("warning: no pinyin data given: the poems have no readings"));
     }

@@ -78,7 +78,7 @@ void insertRow(sqlite3 *db, sqlite3_stmt *insert, const QString &what)
 
 void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows,
                        const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology,
-                       const std::vector<ReadingRow> &readings)
+                       const ReadingTables &readings)
 {
     const QString where = QStringLiteral("cannot write %1").arg(fileName);
 
@@ -127,11 +127,19 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::v
     }
 
     // Keyed by the poem's id, so that a poem's readings are one lookup; the
-    // codes are blobs, not text, so nothing reads them as GBK.
-    if (!readings.empty()) {
+    // codes are blobs, not text, so nothing reads them as GBK. The
+    // characters' own readings are one row, read once per connection.
+    if (!readings.rows.empty()) {
+        execute(raw, "create table reading_default (characters blob, readings blob)", where);
+        const Statement defaults
+            = prepare(raw, "insert into reading_default (characters, readings) values (?, ?)", where);
+        bindBlob(raw, defaults.get(), 1, readings.characters.toUtf8());
+        bindBlob(raw, defaults.get(), 2, readings.readings);
+        insertRow(raw, defaults.get(), QStringLiteral("%1: the characters' readings").arg(where));
+
         execute(raw, "create table reading (id integer primary key, title blob, zz blob, nr blob)", where);
         const Statement reading = prepare(raw, "insert into reading (id, title, zz, nr) values (?, ?, ?, ?)", where);
-        for (const ReadingRow &row : readings) {
+        for (const ReadingRow &row : readings.rows) {
             bindInteger(raw, reading.get(), 1, row.id);
             bindBlob(raw, reading.get(), 2, row.title);
             bindBlob(raw, reading.get(), 3, row.zz);

@@ -132,6 +132,18 @@ bool ReadingDictionary::hasReading(char32_t c) const
     return m_words.contains(QString::fromUcs4(&simple, 1)) || m_fallback.contains(simple);
 }
 
+QString ReadingDictionary::readingAlone(char32_t c) const
+{
+    const auto character = m_characterOverrides.constFind(c);
+    if (character != m_characterOverrides.cend())
+        return *character;
+    const char32_t simple = m_simplified.value(c, c);
+    const auto word = m_words.constFind(QString::fromUcs4(&simple, 1));
+    if (word != m_words.cend())
+        return word->readings.front();
+    return m_fallback.value(c, m_fallback.value(simple));
+}
+
 QStringList ReadingDictionary::readingsOf(QStringView text) const
 {
     const std::vector<char32_t> points = codePoints(text);
@@ -197,18 +209,11 @@ void ReadingDictionary::readRun(const std::vector<char32_t> &run, QStringList &o
             continue;
         }
         single[begin] = true;
-        const char32_t c = run[begin];
-        const auto clauseEnd = m_clauseEndOverrides.constFind(c);
-        const auto character = m_characterOverrides.constFind(c);
-        const auto word = m_words.constFind(QString::fromUcs4(&simple[begin], 1));
+        const auto clauseEnd = m_clauseEndOverrides.constFind(run[begin]);
         if (end == n && clauseEnd != m_clauseEndOverrides.cend())
             readings.append(*clauseEnd);
-        else if (character != m_characterOverrides.cend())
-            readings.append(*character);
-        else if (word != m_words.cend())
-            readings.append(word->readings.front());
         else
-            readings.append(m_fallback.value(c, m_fallback.value(simple[begin])));
+            readings.append(readingAlone(run[begin]));
     }
 
     // 一 and 不 change tone before another syllable, as the table writes them

@@ -31,6 +31,10 @@ public:
     // a character without one.
     QStringList readingsOf(QStringView text) const;
 
+    // The reading of c alone, as readingsOf() gives it where no word covers
+    // it and nothing around it changes it; empty when it has none.
+    QString readingAlone(char32_t c) const;
+
     // For a test's own small table.
     static ReadingDictionary fromWords(const QHash<QString, std::pair<QString, double>> &words,
                                        QHash<char32_t, QString> fallback = {});

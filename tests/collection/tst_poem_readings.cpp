@@ -29,9 +29,40 @@ QStringList split(const QString &readings)
     return out;
 }
 
-QString blob(const QStringList &readings)
+QString blob(const QByteArray &bytes)
 {
-    return QStringLiteral("X'%1'").arg(QString::fromLatin1(collection::encodeReadings(readings).toHex()));
+    return QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()));
+}
+
+// Each character's own reading in the small collections below: 长 and 思 as
+// alone; 翁 has none here, so the poem's reading of it is an exception.
+const collection::DefaultReadings kDefaults{
+    {U'长', QStringLiteral("cháng")}, {U'相', QStringLiteral("xiāng")},
+    {U'思', QStringLiteral("sī")},    {U'白', QStringLiteral("bái")},
+    {U'居', QStringLiteral("jū")},    {U'易', QStringLiteral("yì")},
+    {U'汴', QStringLiteral("biàn")},  {U'水', QStringLiteral("shuǐ")},
+    {U'流', QStringLiteral("liú")},   {U'泗', QStringLiteral("sì")},
+    {U'鹧', QStringLiteral("zhè")},   {U'鸪', QStringLiteral("gū")},
+    {U'天', QStringLiteral("tiān")},  {char32_t(0x25C67), QStringLiteral("qín")},
+};
+
+QStringList defaultStatements(const collection::DefaultReadings &defaults)
+{
+    QString characters;
+    QStringList readings;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const char32_t c = it.key();
+        characters += QString::fromUcs4(&c, 1);
+        readings.append(it.value());
+    }
+    return {"create table reading_default (characters blob, readings blob)",
+            QStringLiteral("insert into reading_default values (%1, %2)")
+                .arg(blob(characters.toUtf8()), blob(collection::encodeReadings(readings)))};
+}
+
+QString storedExceptions(const QString &text, const QStringList &readings)
+{
+    return blob(collection::encodeReadingExceptions(text, readings, kDefaults));
 }
 
 const QStringList kShi{
@@ -56,10 +87,15 @@ private slots:
     void roundTrip();
     void damagedCodes_data();
     void damagedCodes();
+    void exceptions_data();
+    void exceptions();
+    void damagedExceptions_data();
+    void damagedExceptions();
     void collectionWithReadings();
     void damagedRow();
     void emptyTable();
     void olderCollection();
+    void withoutTheCharactersReadings();
     void realCollectionLinesUp();
 
 private:
@@ -127,14 +163,76 @@ void TestPoemReadings::damagedCodes()
     QCOMPARE(collection::decodeReadings(bytes), std::nullopt);
 }
 
+void TestPoemReadings::exceptions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readings");
+    QTest::addColumn<int>("bytes");
+
+    // A gap of one byte, then the reading: xiàng is among the commonest
+    // syllables, one byte; zhǎng and wēng are not, two.
+    QTest::newRow("every character as alone") << "长相思"
+                                              << "cháng xiāng sī" << 0;
+    QTest::newRow("one reads otherwise") << "长相思"
+                                         << "cháng xiàng sī" << 2;
+    QTest::newRow("the first reads otherwise") << "长相思"
+                                               << "zhǎng xiāng sī" << 3;
+    QTest::newRow("a character with no reading of its own") << "A翁"
+                                                            << "| wēng" << 3;
+    QTest::newRow("one whose own reading is not wanted") << "长"
+                                                         << "|" << 2;
+    QTest::newRow("outside the BMP, then one reading otherwise") << "𥱧天长"
+                                                                 << "qín tiān zhǎng" << 3;
+    // A gap of 200 characters takes two bytes.
+    QTest::newRow("far apart") << QString(200, u'A') + "长" << QString("| ").repeated(200) + "zhǎng" << 4;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
+}
+
+void TestPoemReadings::exceptions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readings);
+    QFETCH(int, bytes);
+    const QStringList list = split(readings);
+    QCOMPARE(list.size(), text.toUcs4().size());
+    const QByteArray encoded = collection::encodeReadingExceptions(text, list, kDefaults);
+    QCOMPARE(encoded.size(), bytes);
+    QCOMPARE(collection::applyReadingExceptions(text, encoded, kDefaults), std::optional<QStringList>(list));
+}
+
+void TestPoemReadings::damagedExceptions_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray zhang = collection::encodeReadings({QStringLiteral("zhǎng")});
+    QTest::newRow("past the text's end") << QByteArray("\x03", 1) + zhang;
+    QTest::newRow("a gap without its reading") << QByteArray("\x01", 1);
+    QTest::newRow("a gap cut short") << QByteArray("\x81", 1);
+    QTest::newRow("a gap too long") << QByteArray("\x80\x80\x80\x80\x80\x01", 6) + zhang;
+    QTest::newRow("a run of empty readings") << QByteArray("\x00\x01", 2);
+    QTest::newRow("a damaged reading") << QByteArray("\x00\xFF\x05", 3);
+}
+
+void TestPoemReadings::damagedExceptions()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(collection::applyReadingExceptions(QStringLiteral("长相思"), bytes, kDefaults), std::nullopt);
+}
+
 void TestPoemReadings::collectionWithReadings()
 {
     const QString path = writeCollection(
         "with.idb",
-        {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
-         QStringLiteral("insert into reading values (1, %1, %2, %3)")
-             .arg(blob(kFirst.title), blob(kFirst.author), blob(kFirst.body)),
-         QStringLiteral("insert into reading values (2, %1, %2, X'')").arg(blob(kSecond.title), blob(kSecond.author))});
+        defaultStatements(kDefaults)
+            + QStringList{"create table reading (id integer primary key, title blob, zz blob, nr blob)",
+                          QStringLiteral("insert into reading values (1, %1, %2, %3)")
+                              .arg(storedExceptions("长相思", kFirst.title), storedExceptions("白居易", kFirst.author),
+                                   storedExceptions("汴水流。\r\n泗水流。", kFirst.body)),
+                          QStringLiteral("insert into reading values (2, %1, %2, X'')")
+                              .arg(storedExceptions("鹧鸪天·𥱧", kSecond.title),
+                                   storedExceptions("A翁", kSecond.author)),
+                          // A row whose poem the collection lacks.
+                          "insert into reading values (3, X'', X'', X'')"});
     const collection::SqliteConnection connection(path, fixture::kKey);
     QVERIFY(collection::hasPoemReadings(connection));
     QCOMPARE(collection::readPoemReadings(connection, "1"), std::optional<PoemReadings>(kFirst));
@@ -152,17 +250,20 @@ void TestPoemReadings::collectionWithReadings()
 
 void TestPoemReadings::damagedRow()
 {
-    const QString path
-        = writeCollection("damaged.idb", {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
-                                          "insert into reading values (1, X'FF05', X'', X'')"});
+    // An exception past the title's end.
+    const QString path = writeCollection(
+        "damaged.idb", defaultStatements(kDefaults)
+                           + QStringList{"create table reading (id integer primary key, title blob, zz blob, nr blob)",
+                                         "insert into reading values (1, X'0904', X'', X'')"});
     const collection::SqliteConnection connection(path, fixture::kKey);
     QVERIFY_THROWS_EXCEPTION(collection::DatabaseError, collection::readPoemReadings(connection, "1"));
 }
 
 void TestPoemReadings::emptyTable()
 {
-    const QString path
-        = writeCollection("empty.idb", {"create table reading (id integer primary key, title blob, zz blob, nr blob)"});
+    const QString path = writeCollection(
+        "empty.idb", defaultStatements(kDefaults)
+                         + QStringList{"create table reading (id integer primary key, title blob, zz blob, nr blob)"});
     const collection::SqliteConnection connection(path, fixture::kKey);
     QVERIFY(!collection::hasPoemReadings(connection));
     QCOMPARE(collection::readPoemReadings(connection, "1"), std::nullopt);
@@ -174,6 +275,18 @@ void TestPoemReadings::olderCollection()
     const collection::SqliteConnection connection(path, fixture::kKey);
     QVERIFY(!collection::hasPoemReadings(connection));
     QCOMPARE(collection::readPoemReadings(connection, "1"), std::nullopt);
+}
+
+void TestPoemReadings::withoutTheCharactersReadings()
+{
+    // Table reading without reading_default: not a collection the builder
+    // writes, and not one to show readings from.
+    const QString path
+        = writeCollection("half.idb", {"create table reading (id integer primary key, title blob, zz blob, nr blob)",
+                                       "insert into reading values (1, X'', X'', X'')"});
+    const collection::SqliteConnection connection(path, fixture::kKey);
+    QVERIFY(!collection::hasPoemReadings(connection));
+    QVERIFY_THROWS_EXCEPTION(collection::DatabaseError, collection::readPoemReadings(connection, "1"));
 }
 
 void TestPoemReadings::realCollectionLinesUp()
@@ -191,8 +304,8 @@ void TestPoemReadings::realCollectionLinesUp()
     QStringList names;
     while (schema.step())
         names.append(QString::fromUtf8(schema.columnBytes(0)));
-    QCOMPARE(names, (QStringList{"table anthology", "table author", "table reading", "table shi", "index shi_author",
-                                 "index shi_list"}));
+    QCOMPARE(names, (QStringList{"table anthology", "table author", "table reading", "table reading_default",
+                                 "table shi", "index shi_author", "index shi_list"}));
 
     collection::SqliteStatement poems = connection.prepare("select id, title, zz, nr from shi order by id");
     int count = 0;
