@@ -1,7 +1,8 @@
 // A poem's pinyin read from the collection against the poem itself read the
 // way the pane reads it (the detail lookup by id and its three fields
-// decoded), for an ordinary poem and for the longest one (莺啼序, 240
-// characters), in the same run: each pair's ratio is printed at the end.
+// decoded), in the same run, for three poems: the anthology's first
+// (湘春夜月, 78 characters of text), its longest (莺啼序) and the
+// collection's longest (野庵曲, 415). Each pair's ratio is printed at the end.
 //
 //   bench_poem_readings [--benchmark_repetitions=N]   (finds songci.idb as
 //                                                      bench_support.h says)
@@ -29,14 +30,27 @@ const collection::SqliteConnection &connection()
     return db;
 }
 
+struct Poem
+{
+    const char *name;
+    const char *sql;
+};
+const Poem kPoems[] = {
+    {"ordinary", "select 1"},
+    {"anthology_longest", "select id from anthology join shi using (id) order by length(nr) desc limit 1"},
+    {"longest", "select id from shi order by length(nr) desc limit 1"},
+};
+
 QString poemId(const char *which)
 {
-    // The anthology's first poem (湘春夜月, 97 characters), and the poem
-    // with the longest text.
-    collection::SqliteStatement statement = connection().prepare(
-        std::string(which) == "longest" ? "select id from shi order by length(nr) desc limit 1" : "select 1");
-    statement.step();
-    return QString::fromLatin1(statement.columnBytes(0));
+    for (const Poem &poem : kPoems) {
+        if (std::string(which) == poem.name) {
+            collection::SqliteStatement statement = connection().prepare(poem.sql);
+            statement.step();
+            return QString::fromLatin1(statement.columnBytes(0));
+        }
+    }
+    return {};
 }
 
 void readPoem(benchmark::State &state, const char *which)
@@ -90,7 +104,8 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char *which : {"ordinary", "longest"}) {
+        for (const Poem &entry : kPoems) {
+            const char *which = entry.name;
             const auto poem = m_times.find(std::string("poem/") + which);
             const auto readings = m_times.find(std::string("readings/") + which);
             if (poem != m_times.end() && readings != m_times.end())
@@ -116,7 +131,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    for (const char *which : {"ordinary", "longest"}) {
+    for (const Poem &poem : kPoems) {
+        const char *which = poem.name;
         benchmark::RegisterBenchmark((std::string("poem/") + which).c_str(), readPoem, which)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("readings/") + which).c_str(), readReadings, which)

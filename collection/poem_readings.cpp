@@ -101,6 +101,43 @@ bool hasRows(const SqliteConnection &connection, const char *table)
     return any.step();
 }
 
+// The characters' own readings laid out for reading poems: an index into the
+// distinct readings for each BMP character, the few others in a hash.
+struct ReadingTable
+{
+    QStringList distinct{QString()};
+    std::vector<quint16> bmp = std::vector<quint16>(0x10000, 0);
+    DefaultReadings others;
+
+    explicit ReadingTable(const DefaultReadings &defaults)
+    {
+        QHash<QString, quint16> indexes;
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+            if (it.key() > 0xFFFF) {
+                others.insert(it.key(), it.value());
+                continue;
+            }
+            auto found = indexes.constFind(it.value());
+            if (found == indexes.cend()) {
+                found = indexes.insert(it.value(), quint16(distinct.size()));
+                distinct.append(it.value());
+            }
+            bmp[it.key()] = *found;
+        }
+    }
+
+    const QString &operator[](char32_t c) const
+    {
+        if (c <= 0xFFFF)
+            return distinct.at(bmp[c]);
+        const auto found = others.constFind(c);
+        return found == others.cend() ? distinct.front() : *found;
+    }
+};
+
+// The field's readings: each character's own, then the exceptions.
+std::optional<QStringList> applyExceptions(QStringView text, QByteArrayView exceptions, const ReadingTable &table);
+
 DefaultReadings readDefaults(const SqliteConnection &connection)
 {
     SqliteStatement statement = connection.prepare("select characters, readings from reading_default");
@@ -192,11 +229,23 @@ QByteArray encodeReadingExceptions(QStringView text, const QStringList &readings
 std::optional<QStringList> applyReadingExceptions(QStringView text, QByteArrayView exceptions,
                                                   const DefaultReadings &defaults)
 {
-    const QList<uint> characters = text.toUcs4();
+    return applyExceptions(text, exceptions, ReadingTable(defaults));
+}
+
+namespace {
+
+std::optional<QStringList> applyExceptions(QStringView text, QByteArrayView exceptions, const ReadingTable &table)
+{
     QStringList out;
-    out.reserve(characters.size());
-    for (const uint c : characters)
-        out.append(defaults.value(char32_t(c)));
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        out.append(table[c]);
+    }
 
     qsizetype position = 0;
     qsizetype pos = 0;
@@ -221,6 +270,8 @@ std::optional<QStringList> applyReadingExceptions(QStringView text, QByteArrayVi
     }
     return out;
 }
+
+} // namespace
 
 bool hasPoemReadings(const SqliteConnection &connection)
 {
@@ -248,12 +299,13 @@ std::optional<PoemReadings> readPoemReadings(const SqliteConnection &connection,
     statement->bind(1, rowId);
     if (!statement->step())
         return std::nullopt;
-    const std::shared_ptr<const DefaultReadings> defaults
-        = connection.cached<DefaultReadings>("collection::readPoemReadings", [&] { return readDefaults(connection); });
+    const std::shared_ptr<const ReadingTable> table
+        = connection.cached<ReadingTable>("collection::readPoemReadings",
+                                          [&] { return ReadingTable(readDefaults(connection)); });
     std::optional<QStringList> fields[3];
     for (int column = 0; column < 3; ++column) {
-        fields[column] = applyReadingExceptions(gbk::decode(statement->columnView(column)),
-                                                statement->columnView(column + 3), *defaults);
+        fields[column]
+            = applyExceptions(gbk::decode(statement->columnView(column)), statement->columnView(column + 3), *table);
         if (!fields[column])
             throw DatabaseError(QStringLiteral("the readings of poem %1 are damaged").arg(rowId).toStdString());
     }

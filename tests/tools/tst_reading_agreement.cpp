@@ -25,7 +25,7 @@
 
 namespace {
 
-// The two figures measured when this test was written were 99.5% and 95.6%;
+// The two figures measured when this test was written were 99.36% and 95.50%;
 // the libraries, their data and the collection are all pinned, so the figures
 // only move when our readings do. pinyin-pro reads with the same phrase table:
 // below 99% our segmentation or an override has gone wrong for more than a
