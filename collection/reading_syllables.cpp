@@ -1,4 +1,4 @@
-// The syllable table of collection/poem_readings.cpp, kept apart for its length.
+// The syllable table of collection/reading_codes.cpp, kept apart for its length.
 
 namespace collection {
 

@@ -128,6 +128,7 @@ void TestPoemReadings::roundTrip_data()
     QTest::newRow("the first of two bytes") << table.at(220) << 2;
     QTest::newRow("the rarest syllable") << table.back() << 2;
     QTest::newRow("a reading the table lacks") << "hm̄" << 2 + int(QStringLiteral("hm̄").toUtf8().size());
+    QTest::newRow("one the length byte cannot hold") << QString(200, u'é') << 2 + 254;
     // Runs of characters without a reading take a byte per four.
     QTest::newRow("one without a reading") << "|" << 1;
     QTest::newRow("four without a reading") << "| | | |" << 1;
@@ -142,7 +143,15 @@ void TestPoemReadings::roundTrip()
     const QStringList list = split(readings);
     const QByteArray encoded = collection::encodeReadings(list);
     QCOMPARE(encoded.size(), bytes);
-    QCOMPARE(collection::decodeReadings(encoded), std::optional<QStringList>(list));
+    const std::optional<QStringList> decoded = collection::decodeReadings(encoded);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->size(), list.size());
+    // Cut at the end of a character when too long, else unchanged.
+    for (qsizetype i = 0; i < list.size(); ++i)
+        QVERIFY2(list[i].startsWith(decoded->at(i)) && decoded->at(i).toUtf8().size() <= 255,
+                 qPrintable(decoded->at(i)));
+    if (bytes < 256)
+        QCOMPARE(decoded, std::optional<QStringList>(list));
 }
 
 void TestPoemReadings::damagedCodes_data()
