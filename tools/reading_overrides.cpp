@@ -19,6 +19,16 @@ const ReadingOverride kOverrides[] = {
     // In verse 阙 is a palace gate (宫阙, 朝天阙) or a stanza (上阙), què; quē,
     // "lacking", is the data's reading.
     {Kind::Character, QStringLiteral("阙"), QStringLiteral("què")},
+    // Alone in verse 应 is mostly the modal "should, surely" (应是, 也应,
+    // 应念我), yīng; the answering verb, yìng, comes in words the data holds
+    // (相应, 应对, 应天, 应声) or in 应和 below.
+    {Kind::Character, QStringLiteral("应"), QStringLiteral("yīng")},
+    // Alone 悄 is "quiet" (悄无人, 夜悄), qiǎo; qiāo belongs to the doubled
+    // 悄悄, a word the data keeps.
+    {Kind::Character, QStringLiteral("悄"), QStringLiteral("qiǎo")},
+    // In verse 莎 is the sedge (平莎, 踏莎行), suō; the data's shā spells
+    // foreign names.
+    {Kind::Character, QStringLiteral("莎"), QStringLiteral("suō")},
     // An adverb (hái, "still") stands before its verb and never ends a
     // clause: a 还 that does is the verb "return" (雁已还, 常带夕阳还).
     {Kind::ClauseEnd, QStringLiteral("还"), QStringLiteral("huán")},
@@ -50,6 +60,10 @@ const ReadingOverride kOverrides[] = {
     // In verse 教人 is "makes one (grieve…)", the causative jiào; the data
     // reads "to teach people", jiāo.
     {Kind::Phrase, QStringLiteral("教人"), QStringLiteral("jiào rén")},
+    // To answer in chorus (齐应和); needed since 应 alone now reads yīng.
+    {Kind::Phrase, QStringLiteral("应和"), QStringLiteral("yìng hè")},
+    // The Dipper turns (斗转城荒): the data reads 斗 alone as dòu, to fight.
+    {Kind::Phrase, QStringLiteral("斗转"), QStringLiteral("dǒu zhuǎn")},
     // The creak of a door or a loom (轧轧开朱户) is yà yà; the data's gá is
     // another word.
     {Kind::Phrase, QStringLiteral("轧轧"), QStringLiteral("yà yà")},

@@ -25,14 +25,17 @@
 
 namespace {
 
-// The two figures measured when this test was written were 99.36% and 95.50%;
-// the libraries, their data and the collection are all pinned, so the figures
-// only move when our readings do. pinyin-pro reads with the same phrase table:
-// below 99% our segmentation or an override has gone wrong for more than a
-// hundred characters. pinyin's dictionary differs from the table on hundreds
-// of verse words (处 chǔ/chù, 几 jī/jǐ, 还 huán everywhere, 一 and 不 left
-// unchanged outside its words); below 94% more than that has moved.
-constexpr double kFloorPinyinPro = 0.99;
+// The two figures measured when this test was written were 99.20% and 95.65%.
+// The libraries, their data and the collection are all pinned, so the figures
+// only move when our readings do. With pinyin-pro, whose phrase table ours
+// comes from, we differ on purpose on some 110 characters (our overrides: 应
+// yīng, 朝 zhāo, 悄 qiǎo, 槛 jiàn, 莎 suō, 阙 què, ...); 98.5% leaves room for
+// as many again, while a fault in the segmentation or in lining readings up
+// with characters moves hundreds. pinyin has a dictionary of its own, which
+// differs from the table on hundreds of words of verse (处 chǔ/chù, 几 jī/jǐ,
+// 还 huán everywhere, 一 and 不 unchanged outside its words); below 94% more
+// than that has moved.
+constexpr double kFloorPinyinPro = 0.985;
 constexpr double kFloorPinyin = 0.94;
 
 struct Poem
