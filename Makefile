@@ -12,6 +12,7 @@ SANITIZE_DIR ?= build-sanitize
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CORPUS_DIR := $(abspath $(BUILD_DIR))/corpus
+PINYIN_DIR := $(abspath $(BUILD_DIR))/pinyin
 RUN_DIR := $(abspath $(BUILD_DIR))/run
 
 # Tests that start the real program in a session of its own, and the fuzzers
@@ -36,8 +37,11 @@ deps:
 cache-check: deps
 	scripts/cache-check.sh
 
+# The poems, and the phrase table for their pinyin with the two libraries the
+# readings are compared with; each pinned, from npm's cache when it has them.
 corpus: deps
 	scripts/fetch-corpus.sh "$(CORPUS_DIR)"
+	scripts/fetch-pinyin-data.sh "$(PINYIN_DIR)"
 
 # True when CMake has written a build system into the folder.
 generated = { [ -f "$(1)/Makefile" ] || [ -f "$(1)/build.ninja" ]; }
@@ -53,7 +57,7 @@ generator = $$(command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 configure: corpus
 	@if ! $(call generated,$(BUILD_DIR)); then \
 	  cmake -S . -B "$(BUILD_DIR)" $(generator) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	        -DVENNALI_CORPUS_DIR="$(CORPUS_DIR)/songci" \
+	        -DVENNALI_CORPUS_DIR="$(CORPUS_DIR)/songci" -DVENNALI_PINYIN_DIR="$(PINYIN_DIR)" \
 	  || { echo "make: configuring $(BUILD_DIR) failed (CMake's messages above): a missing" \
 	            "package shows as a package or file CMake could not find; scripts/install-deps.sh" \
 	            "installs them. Then run the same command again." >&2; exit 1; }; \
@@ -78,7 +82,7 @@ sanitize-build: build
 	  cmake -S . -B "$(SANITIZE_DIR)" $(generator) -DCMAKE_BUILD_TYPE=Debug -DVENNALI_SANITIZE=ON \
 	        -DCMAKE_CXX_COMPILER=clang++ \
 	        -DVENNALI_LAYERS_AS_ONE_FILE=ON -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
-	        -DVENNALI_BUILD_PROGRAM_SESSION_TESTS=OFF \
+	        -DVENNALI_BUILD_PROGRAM_SESSION_TESTS=OFF -DVENNALI_PINYIN_DIR="$(PINYIN_DIR)" \
 	  || { echo "make: configuring $(SANITIZE_DIR) failed (CMake's messages above)." >&2; exit 1; }; \
 	fi
 	@cmake --build "$(SANITIZE_DIR)" -j $(JOBS) \

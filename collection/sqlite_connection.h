@@ -7,8 +7,11 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -69,6 +72,19 @@ public:
     sqlite3 *handle() const { return m_db.get(); }
     const QString &fileName() const { return m_fileName; }
 
+    // What load() reads from the collection, read on the first call for `key`
+    // and kept as long as the connection: a table that every lookup of one
+    // kind needs. A load that throws is tried again on the next call.
+    template <typename T, typename Load>
+    std::shared_ptr<const T> cached(const std::string &key, Load load) const
+    {
+        const std::lock_guard lock(*m_cacheMutex);
+        std::shared_ptr<const void> &slot = m_cache[key];
+        if (!slot)
+            slot = std::make_shared<const T>(load());
+        return std::static_pointer_cast<const T>(slot);
+    }
+
 private:
     struct Closer
     {
@@ -76,6 +92,9 @@ private:
     };
     QString m_fileName;
     std::unique_ptr<sqlite3, Closer> m_db;
+    // Behind a pointer, so that the connection stays movable.
+    std::unique_ptr<std::mutex> m_cacheMutex = std::make_unique<std::mutex>();
+    mutable std::map<std::string, std::shared_ptr<const void>> m_cache;
 };
 
 // Applies the key to a connection just opened, for the format every

@@ -44,6 +44,14 @@ void bindText(sqlite3 *db, sqlite3_stmt *stmt, int index, const QString &text)
         fail(QStringLiteral("cannot bind a text"), db);
 }
 
+void bindBlob(sqlite3 *db, sqlite3_stmt *stmt, int index, const QByteArray &bytes)
+{
+    // An empty field (a poem without a title) is an empty blob, not NULL.
+    if (sqlite3_bind_blob(stmt, index, bytes.isEmpty() ? "" : bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        fail(QStringLiteral("cannot bind a blob"), db);
+}
+
 void bindInteger(sqlite3 *db, sqlite3_stmt *stmt, int index, qint64 value)
 {
     if (sqlite3_bind_int64(stmt, index, value) != SQLITE_OK)
@@ -71,7 +79,7 @@ void insertRow(sqlite3 *db, sqlite3_stmt *insert, const QString &what)
 
 void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::vector<PoemRow> &rows,
                        const std::vector<AuthorRow> &authors, const std::vector<AnthologyRow> &anthology,
-                       const std::vector<prosody::TuneShapePattern> &patterns)
+                       const std::vector<prosody::TuneShapePattern> &patterns, const ReadingTables &readings)
 {
     const QString where = QStringLiteral("cannot write %1").arg(fileName);
 
@@ -130,6 +138,28 @@ void writePoemDatabase(const QString &fileName, QByteArrayView key, const std::v
         bindInteger(raw, pattern.get(), 6, row.lengthPoems);
         bindInteger(raw, pattern.get(), 7, row.tunePoems);
         insertRow(raw, pattern.get(), QStringLiteral("%1: the pattern of %2").arg(where, row.tune));
+    }
+
+    // Keyed by the poem's id, so that a poem's readings are one lookup; the
+    // codes are blobs, not text, so nothing reads them as GBK. The
+    // characters' own readings are one row, read once per connection.
+    if (!readings.rows.empty()) {
+        execute(raw, "create table reading_default (characters blob, readings blob)", where);
+        const Statement defaults
+            = prepare(raw, "insert into reading_default (characters, readings) values (?, ?)", where);
+        bindBlob(raw, defaults.get(), 1, readings.characters.toUtf8());
+        bindBlob(raw, defaults.get(), 2, readings.readings);
+        insertRow(raw, defaults.get(), QStringLiteral("%1: the characters' readings").arg(where));
+
+        execute(raw, "create table reading (id integer primary key, title blob, zz blob, nr blob)", where);
+        const Statement reading = prepare(raw, "insert into reading (id, title, zz, nr) values (?, ?, ?, ?)", where);
+        for (const ReadingRow &row : readings.rows) {
+            bindInteger(raw, reading.get(), 1, row.id);
+            bindBlob(raw, reading.get(), 2, row.title);
+            bindBlob(raw, reading.get(), 3, row.zz);
+            bindBlob(raw, reading.get(), 4, row.nr);
+            insertRow(raw, reading.get(), QStringLiteral("%1: the readings of poem %2").arg(where).arg(row.id));
+        }
     }
 
     // The list the reader opens with reads id, title and author of every

@@ -3,6 +3,7 @@
 
 #include "base/gbk_text.h"
 #include "collection/author_pages.h"
+#include "collection/poem_readings.h"
 #include "collection/poem_list_query.h"
 #include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
@@ -234,6 +235,9 @@ private slots:
     void buildsWithoutTheAuthorFile();
     void writesTunePatternsAndReport();
     void missingToneDictionary();
+    void writesReadings();
+    void pinyinDataFailures_data();
+    void pinyinDataFailures();
 
 private:
     QString buildFixture();
@@ -503,7 +507,9 @@ void TestSongciBuilder::missingOutputFolder()
 void TestSongciBuilder::usage()
 {
     for (const QStringList &arguments :
-         {QStringList{}, QStringList{m_corpus}, QStringList{m_corpus, m_output, "extra"}}) {
+         {QStringList{}, QStringList{m_corpus}, QStringList{m_corpus, m_output, "extra"},
+          QStringList{m_corpus, m_output, "--tones", "dictionary"}, QStringList{m_corpus, m_output, "--pinyin"},
+          QStringList{m_corpus, m_output, "--unknown", "x"}}) {
         const RunResult result = runBuilder(arguments);
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.errorOutput.contains("usage:"), qPrintable(result.errorOutput));
@@ -589,7 +595,7 @@ void TestSongciBuilder::writesTunePatternsAndReport()
     poems += R"({"author": "某", "paragraphs": ["天天水水天，水水天天。"], "rhythmic": "浣溪沙"}])";
     QVERIFY(writeFile(QDir(m_corpus).filePath("ci.song.3000.json"), poems));
     const QString report = m_dir->filePath("unusual-shapes.txt");
-    const RunResult result = runBuilder({m_corpus, m_output, prosody::defaultToneDictionaryPath(), report});
+    const RunResult result = runBuilder({m_corpus, m_output, "--tones", prosody::defaultToneDictionaryPath(), "--shape-report", report});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errorOutput));
 
     const Database db = openRaw(m_output);
@@ -622,11 +628,84 @@ void TestSongciBuilder::writesTunePatternsAndReport()
 void TestSongciBuilder::missingToneDictionary()
 {
     const QString missing = m_dir->filePath("no-such-folder/zyenpheng.dict.yaml");
-    const RunResult result = runBuilder({m_corpus, m_output, missing, m_dir->filePath("report.txt")});
+    const RunResult result = runBuilder({m_corpus, m_output, "--tones", missing, "--shape-report", m_dir->filePath("report.txt")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errorOutput.contains(missing), qPrintable(result.errorOutput));
     QVERIFY(!QFileInfo::exists(m_output));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("report.txt")));
+}
+
+void TestSongciBuilder::writesReadings()
+{
+    const QString data = qEnvironmentVariable("VENNALI_PINYIN_DATA_DIR");
+    if (data.isEmpty())
+        QSKIP("no phrase table: configure with VENNALI_PINYIN_DIR (the Makefile's set-up does)");
+    const RunResult result = runBuilder({m_corpus, m_output, "--pinyin", data, "--unihan", qEnvironmentVariable("VENNALI_UNIHAN_READINGS")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.errorOutput));
+
+    // The readings in tables of their own; shi and its indexes as without.
+    const Database db = openRaw(m_output);
+    QCOMPARE(keyForSqlcipher3Format(db.get(), kKey), SQLITE_OK);
+    QCOMPARE(rawRows(db.get(), "select type || ' ' || name from sqlite_master where name not like 'sqlite_%' "
+                               "order by name"),
+             (QList<QByteArray>{"table anthology", "table author", "table reading", "table reading_default",
+                                "table shi", "index shi_author", "index shi_list"}));
+    QCOMPARE(rawRows(db.get(), "select sql from sqlite_master where name = 'shi'"),
+             QList<QByteArray>{"CREATE TABLE shi (id integer primary key, title text, zz text, nr text, sort text)"});
+    QCOMPARE(rawRows(db.get(), "select count(*) from reading"),
+             QList<QByteArray>{QByteArray::number(qsizetype(kExpectedRows.size()))});
+
+    const collection::SqliteConnection connection(m_output, kKey);
+    QVERIFY(collection::hasPoemReadings(connection));
+    const auto split = [](const QString &readings) {
+        QStringList out = readings.split(u' ');
+        for (QString &reading : out) {
+            if (reading == u"|")
+                reading.clear();
+        }
+        return out;
+    };
+    QCOMPARE(collection::readPoemReadings(connection, "1"),
+             (std::optional<collection::PoemReadings>{{split("xiāng chūn yè yuè | jìn qīng míng"),
+                                                       split("huáng xiào mài"),
+                                                       split("jìn qīng míng | | | cuì qín zhī shàng xiāo hún |")}}));
+    // Traditional characters read as their simplified ones: 清平樂 is the
+    // tune 清平乐, yuè.
+    const std::optional<collection::PoemReadings> traditional = collection::readPoemReadings(connection, "3");
+    QVERIFY(traditional);
+    QCOMPARE(traditional->title.mid(0, 3), split("qīng píng yuè"));
+    QCOMPARE(traditional->author, split("lǐ cóng zhōu"));
+}
+
+void TestSongciBuilder::pinyinDataFailures_data()
+{
+    QTest::addColumn<QByteArray>("complete");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no phrase table") << QByteArray() << "complete.json: ";
+    QTest::newRow("not JSON") << QByteArray("not JSON") << "complete.json: not the phrase table";
+    QTest::newRow("too small") << QByteArray(R"({"一": ["yī", 1e-7]})") << "complete.json: only 1 words";
+}
+
+void TestSongciBuilder::pinyinDataFailures()
+{
+    QFETCH(QByteArray, complete);
+    QFETCH(QString, message);
+    const QString data = m_dir->filePath("pinyin");
+    QVERIFY(QDir().mkpath(data));
+    if (!complete.isNull()) {
+        QFile file(QDir(data).filePath("complete.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(complete);
+    }
+    QFile traditional(QDir(data).filePath("traditional.json"));
+    QVERIFY(traditional.open(QIODevice::WriteOnly));
+    traditional.write("{}");
+    traditional.close();
+
+    const RunResult result = runBuilder({m_corpus, m_output, "--pinyin", data, "--unihan", qEnvironmentVariable("VENNALI_UNIHAN_READINGS")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errorOutput.contains(message), qPrintable(result.errorOutput));
+    QVERIFY(!QFileInfo::exists(m_output));
 }
 
 QTEST_GUILESS_MAIN(TestSongciBuilder)
