@@ -23,11 +23,18 @@
 
 int main(int argc, char *argv[])
 {
-    const QStringList views{QString(), QStringLiteral("author"), QStringLiteral("anthology"),
-                            QStringLiteral("traditional"), QStringLiteral("pdf")};
+    const QStringList views{QString(),
+                            QStringLiteral("author"),
+                            QStringLiteral("anthology"),
+                            QStringLiteral("traditional"),
+                            QStringLiteral("pdf"),
+                            QStringLiteral("tones"),
+                            QStringLiteral("pinyin"),
+                            QStringLiteral("recite")};
     const QString view = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     if ((argc != 2 && argc != 3) || !views.contains(view)) {
-        std::fprintf(stderr, "usage: readme-screenshot OUTPUT.png [author|anthology|traditional|pdf]\n");
+        std::fprintf(stderr,
+                     "usage: readme-screenshot OUTPUT.png [author|anthology|traditional|pdf|tones|pinyin|recite]\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -69,6 +76,16 @@ int main(int argc, char *argv[])
         window.AnthologyClick();
     } else if (view == QStringLiteral("traditional")) {
         window.setTraditional(true);
+    } else if (view == QStringLiteral("tones")) {
+        window.resize(1100, 820);
+        window.setToneMarks(true);
+    } else if (view == QStringLiteral("pinyin")) {
+        window.resize(1100, 820);
+        window.setPinyin(true);
+    } else if (view == QStringLiteral("recite")) {
+        window.setRecitation(true);
+        window.revealNextLine();
+        window.revealNextLine();
     }
 
     int status = 1;

@@ -11,6 +11,7 @@
 #include "base/web_endpoints.h"
 #include "collection/author_pages.h"
 #include "collection/collection_file.h"
+#include "collection/poem_readings.h"
 #include "collection/quick_search.h"
 #include "collection/result_line.h"
 #include "collection/traditional_text.h"
@@ -117,6 +118,9 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     ui->AnthologyAction->setVisible(withAnthology);
     ui->AnthologySeparator->setVisible(withAnthology);
     m_withPatterns = prosody::hasTunePatterns(*c1);
+    m_withReadings = collection::hasPoemReadings(*c1);
+    ui->PinyinBox->setVisible(m_withReadings);
+    ui->PinyinAction->setVisible(m_withReadings);
 
     connectControls();
     FormCreate();
@@ -385,6 +389,8 @@ void Tftangshi::showPane()
     }
     if (m_traditional)
         reader::traditionalLayer(pane);
+    if (poem && m_pinyin)
+        addReadingLayer(pane);
     if (poem && m_toneMarks)
         addToneLayers(pane);
     if (poem && m_recitation)
@@ -597,6 +603,16 @@ void Tftangshi::setTraditional(bool traditional)
     showPane();
 }
 
+void Tftangshi::syncSwitch(QCheckBox &box, QAction &action, bool on)
+{
+    // Called from either control or directly: the other shows the state
+    // without being toggled again.
+    const QSignalBlocker boxSignals(box);
+    const QSignalBlocker actionSignals(action);
+    box.setChecked(on);
+    action.setChecked(on);
+}
+
 const prosody::ToneTable *Tftangshi::toneTable()
 {
     if (!m_toneTable && m_toneTableError.isEmpty()) {
@@ -631,6 +647,20 @@ void Tftangshi::addToneLayers(reader::PaneText &pane)
     reader::patternLayer(pane, {judgement.patternMarks, departures, judgement.summary});
 }
 
+void Tftangshi::addReadingLayer(reader::PaneText &pane)
+{
+    if (!m_withReadings)
+        return;
+    if (m_readingsOf != m_shownPoemId) {
+        m_readingsOf = m_shownPoemId;
+        m_readings.reset();
+        if (std::optional<collection::PoemReadings> read = collection::readPoemReadings(*c1, m_shownPoemId))
+            m_readings = reader::FieldReadings{read->title, read->author, read->body};
+    }
+    if (m_readings)
+        reader::readingLayer(pane, *m_readings);
+}
+
 void Tftangshi::setToneMarks(bool on)
 {
     if (on && !toneTable()) {
@@ -645,18 +675,21 @@ void Tftangshi::setToneMarks(bool on)
         return;
     }
     m_toneMarks = on;
+    syncSwitch(*ui->ToneMarksBox, *ui->ToneMarksAction, on);
     showPane();
 }
 
 void Tftangshi::setPinyin(bool on)
 {
     m_pinyin = on;
+    syncSwitch(*ui->PinyinBox, *ui->PinyinAction, on);
     showPane();
 }
 
 void Tftangshi::setRecitation(bool on)
 {
     m_recitation = on;
+    syncSwitch(*ui->ReciteBox, *ui->ReciteAction, on);
     m_revealedLines = 0;
     showPane();
 }

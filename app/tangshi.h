@@ -18,6 +18,8 @@
 #include <future>
 #include <memory>
 
+class QAction;
+class QCheckBox;
 class QDialog;
 class QLabel;
 class TunePanel;
@@ -158,6 +160,8 @@ private:
     // long been painted; null, with the reason said, when they cannot be.
     const prosody::ToneTable *toneTable();
     void addToneLayers(reader::PaneText &pane);
+    void addReadingLayer(reader::PaneText &pane);
+    static void syncSwitch(QCheckBox &box, QAction &action, bool on);
     // Composes the pane's layers over what it shows and puts the result in.
     void showPane();
     // Back to an empty pane of no poem and no author.
@@ -208,6 +212,11 @@ private:
     // A collection file made before the patterns were counted has none.
     bool m_withPatterns = false;
     bool m_pinyin = false;
+    // The shown poem's readings, read when pinyin is first asked for it; a
+    // collection file made before readings were stored has none.
+    bool m_withReadings = false;
+    std::optional<reader::FieldReadings> m_readings;
+    QString m_readingsOf;
     bool m_recitation = false;
     bool m_hints = false;
     int m_revealedLines = 0;

@@ -32,8 +32,7 @@ QString noMatchText(const QString &term, bool textSearch)
     if (textSearch && looksLikePinyin(term))
         lines << QStringLiteral("　　改选“标题”或“作者”再用拼音查找，或输入汉字查内容；");
     lines << QStringLiteral("　　换一个字词，或只输入记得最清楚的几个字（标点和空格可以不输）；")
-          << QStringLiteral("　　改选“标题”“作者”或“内容”；")
-          << QStringLiteral("　　按“刷新全部”列出全部作品。");
+          << QStringLiteral("　　改选“标题”“作者”或“内容”；") << QStringLiteral("　　按“刷新全部”列出全部作品。");
     return lines.join(u'\n');
 }
 

@@ -20,6 +20,7 @@ const QString kWideBlank = QStringLiteral("\u3000");
 // Readings are smaller than the text they stand over (Qt's "small" steps,
 // relative to the pane's font, so they follow its zoom).
 constexpr int kReadingSizeStep = -2;
+constexpr int kReadingGap = 4;
 const QColor kMarkColour(0x55, 0x44, 0x33);
 const QColor kPatternColour(0x99, 0x88, 0x77);
 const QColor kDepartureColour(0xc0, 0x50, 0x00);
@@ -170,8 +171,11 @@ void insertTableLine(QTextCursor &cursor, const PaneLine &line, bool &first)
     QTextTableFormat tableFormat;
     tableFormat.setBorder(0);
     tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    // Readings wider than their characters would run into each other: a
+    // gap between columns keeps each syllable apart, and the rows as close
+    // as a reading and its character belong.
     tableFormat.setCellPadding(0);
-    tableFormat.setCellSpacing(0);
+    tableFormat.setCellSpacing(kReadingGap);
     tableFormat.setMargin(0);
     QTextTable *table = cursor.insertTable(rows, int(line.cells.size()), tableFormat);
     QTextBlockFormat centred;

@@ -157,9 +157,9 @@ int build(const BuildInputs &inputs)
         QFile report(inputs.shapeReport);
         if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || report.write(patterns.report.toUtf8()) != patterns.report.toUtf8().size())
-            throw builder::BuildError(QStringLiteral("cannot write %1: %2").arg(inputs.shapeReport, report.errorString()));
+            throw builder::BuildError(
+                QStringLiteral("cannot write %1: %2").arg(inputs.shapeReport, report.errorString()));
     }
-
 
     builder::ReadingTables readings;
     if (!inputs.pinyinFolder.isEmpty()) {
@@ -181,7 +181,6 @@ int build(const BuildInputs &inputs)
                     .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1));
     return 0;
 }
-
 
 // The inputs from the command line; nothing when it is not of the usage's
 // form. Each option takes one value, and the tones and the pinyin each come

@@ -595,7 +595,8 @@ void TestSongciBuilder::writesTunePatternsAndReport()
     poems += R"({"author": "某", "paragraphs": ["天天水水天，水水天天。"], "rhythmic": "浣溪沙"}])";
     QVERIFY(writeFile(QDir(m_corpus).filePath("ci.song.3000.json"), poems));
     const QString report = m_dir->filePath("unusual-shapes.txt");
-    const RunResult result = runBuilder({m_corpus, m_output, "--tones", prosody::defaultToneDictionaryPath(), "--shape-report", report});
+    const RunResult result
+        = runBuilder({m_corpus, m_output, "--tones", prosody::defaultToneDictionaryPath(), "--shape-report", report});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errorOutput));
 
     const Database db = openRaw(m_output);
@@ -628,7 +629,8 @@ void TestSongciBuilder::writesTunePatternsAndReport()
 void TestSongciBuilder::missingToneDictionary()
 {
     const QString missing = m_dir->filePath("no-such-folder/zyenpheng.dict.yaml");
-    const RunResult result = runBuilder({m_corpus, m_output, "--tones", missing, "--shape-report", m_dir->filePath("report.txt")});
+    const RunResult result
+        = runBuilder({m_corpus, m_output, "--tones", missing, "--shape-report", m_dir->filePath("report.txt")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errorOutput.contains(missing), qPrintable(result.errorOutput));
     QVERIFY(!QFileInfo::exists(m_output));
@@ -640,7 +642,8 @@ void TestSongciBuilder::writesReadings()
     const QString data = qEnvironmentVariable("VENNALI_PINYIN_DATA_DIR");
     if (data.isEmpty())
         QSKIP("no phrase table: configure with VENNALI_PINYIN_DIR (the Makefile's set-up does)");
-    const RunResult result = runBuilder({m_corpus, m_output, "--pinyin", data, "--unihan", qEnvironmentVariable("VENNALI_UNIHAN_READINGS")});
+    const RunResult result = runBuilder(
+        {m_corpus, m_output, "--pinyin", data, "--unihan", qEnvironmentVariable("VENNALI_UNIHAN_READINGS")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errorOutput));
 
     // The readings in tables of their own; shi and its indexes as without.
@@ -702,7 +705,8 @@ void TestSongciBuilder::pinyinDataFailures()
     traditional.write("{}");
     traditional.close();
 
-    const RunResult result = runBuilder({m_corpus, m_output, "--pinyin", data, "--unihan", qEnvironmentVariable("VENNALI_UNIHAN_READINGS")});
+    const RunResult result = runBuilder(
+        {m_corpus, m_output, "--pinyin", data, "--unihan", qEnvironmentVariable("VENNALI_UNIHAN_READINGS")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errorOutput.contains(message), qPrintable(result.errorOutput));
     QVERIFY(!QFileInfo::exists(m_output));
