@@ -1,6 +1,7 @@
 #include "collection/poem_statements.h"
 
 #include "base/gbk_text.h"
+#include "collection/loose_text.h"
 
 namespace collection {
 
@@ -14,6 +15,18 @@ PoemStatement make(const QString &sql, std::vector<BoundValue> params = {})
 BoundValue containsPattern(const QString &term)
 {
     return gbk::encode(QLatin1Char('%') + term + QLatin1Char('%'));
+}
+
+// Titles and texts are searched as remembered, without punctuation and
+// spaces on either side (loose_like); authors' names have none to forget.
+BoundValue looseContainsPattern(const QString &term)
+{
+    return containsPattern(withoutIgnorable(term, true));
+}
+
+bool isLoose(SearchField field)
+{
+    return field != SearchField::Author;
 }
 
 } // namespace
@@ -32,16 +45,16 @@ PoemStatement searchStatement(SearchField field, const QString &term)
 {
     switch (field) {
     case SearchField::Title:
-        return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where title like ?"),
-                    {containsPattern(term)});
+        return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where loose_like(?, title)"),
+                    {looseContainsPattern(term)});
     case SearchField::Author:
         return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where zz like ?"),
                     {containsPattern(term)});
     case SearchField::Text:
         break;
     }
-    return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where nr like ?"),
-                {containsPattern(term)});
+    return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where loose_like(?, nr)"),
+                {looseContainsPattern(term)});
 }
 
 PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, const QByteArray &normalizedPinyin)
@@ -60,8 +73,13 @@ PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, co
     if (terms.size() == 1)
         return statement;
     for (qsizetype i = 1; i < terms.size(); ++i) {
-        statement.sql += " or " + QByteArray(column) + " like ?";
-        statement.params.push_back(containsPattern(terms.at(i)));
+        if (isLoose(field)) {
+            statement.sql += " or loose_like(?, " + QByteArray(column) + ")";
+            statement.params.push_back(looseContainsPattern(terms.at(i)));
+        } else {
+            statement.sql += " or " + QByteArray(column) + " like ?";
+            statement.params.push_back(containsPattern(terms.at(i)));
+        }
     }
     if (bySound) {
         statement.sql += " or reading_like(" + QByteArray(column) + ", ?)";

@@ -1,6 +1,7 @@
 #include "collection/quick_search.h"
 
 #include "base/gbk_text.h"
+#include "collection/loose_text.h"
 #include "collection/traditional_text.h"
 
 namespace collection {
@@ -9,13 +10,17 @@ QuickSearch quickSearch(const QString &typed, SearchField field)
 {
     QuickSearch result;
     const QString term = text::trimControls(typed);
-    if (term.isEmpty()) {
+    // Titles and texts are searched without punctuation and spaces, so a
+    // query of nothing else asks for nothing.
+    const QString words = field == SearchField::Author ? term : withoutIgnorable(term, true);
+    if (words.isEmpty()) {
         result.warning = kEmptySearchWarning;
         return result;
     }
     // A text search for one Chinese character would match most of the
-    // collection; two characters (four GBK bytes) are the least it accepts.
-    if (field == SearchField::Text && gbk::byteLength(term) < 4) {
+    // collection; two characters (four GBK bytes) are the least it accepts,
+    // commas not counted.
+    if (field == SearchField::Text && gbk::byteLength(words) < 4) {
         result.warning = kShortTextSearchWarning;
         return result;
     }
