@@ -59,7 +59,8 @@ done
 grep -Eqw 'libsqlcipher[0-9]+' <<<"${linked[*]}" || fail "no SQLCipher library on this machine: ${linked[*]}"
 # And those named because the scan cannot see them.
 for p in "${linked[@]}" \
-         qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk libopencc-data; do
+         qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk libopencc-data \
+         qt6-translations-l10n; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 description=$(field Description)
