@@ -3,6 +3,7 @@
 // and Qt's own dialogs the program shows speak Chinese, whatever the locale.
 
 #include "app/pdf_export_dialog.h"
+#include "app/print_options.h"
 #include "app/vennali_application.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTabWidget>
 #include <QTreeView>
 
 #include <functional>
@@ -80,6 +82,7 @@ private slots:
     void browseKeepsTheNameAndWritesNoSettings();
     void termInBlackIsAChoice();
     void qtDialogsSpeakChinese();
+    void printDialogOffersTermInBlack();
 
 private:
     QTemporaryDir m_dir;
@@ -241,6 +244,22 @@ void PdfExportDialogTest::qtDialogsSpeakChinese()
         buttons << button->text();
     QVERIFY2(!buttons.join(u',').contains(u"Options"_s) && !buttons.join(u',').contains(u"Cancel"_s),
              qPrintable(buttons.join(u',')));
+}
+
+void PdfExportDialogTest::printDialogOffersTermInBlack()
+{
+    QPrinter printer;
+    QPrintDialog print(&printer);
+    QCheckBox *box = addTermInBlackOption(print, true);
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->window(), &print);
+    // A page of the dialog's options, named.
+    bool named = false;
+    for (const QTabWidget *tabs : print.findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            named = named || tabs->tabText(i) == u"讲义"_s;
+    }
+    QVERIFY(named);
 }
 
 int main(int argc, char **argv)
