@@ -116,7 +116,9 @@ void looseLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
 
 bool isIgnorable(QChar c)
 {
-    return c.isPunct() || c.isSpace();
+    // '?' is what GBK writes for every character it lacks (an emoji, a rare
+    // ideograph): in the stored text it stands for a word.
+    return (c.isPunct() && c != QLatin1Char('?')) || c.isSpace();
 }
 
 QString withoutIgnorable(const QString &text, bool keepWildcards)

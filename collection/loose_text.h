@@ -15,7 +15,8 @@ struct sqlite3;
 namespace collection {
 
 // Punctuation and white space (the ideographic space of the poems' indent
-// too); letters, digits, symbols such as the □ of a lost character stay.
+// too); letters, digits, symbols such as the □ of a lost character stay, and
+// so does the ASCII '?', which GBK writes for every character it lacks.
 bool isIgnorable(QChar c);
 
 // The text without its ignorable characters. With keepWildcards, '%' and '_'

@@ -18,15 +18,16 @@ BoundValue containsPattern(const QString &term)
 }
 
 // Titles and texts are searched as remembered, without punctuation and
-// spaces on either side (loose_like); authors' names have none to forget.
+// spaces on either side (loose_like); authors' names have none to forget. A
+// term of punctuation alone is looked for as typed.
+bool isLoose(SearchField field, const QString &term)
+{
+    return field != SearchField::Author && !withoutIgnorable(term, true).isEmpty();
+}
+
 BoundValue looseContainsPattern(const QString &term)
 {
     return containsPattern(withoutIgnorable(term, true));
-}
-
-bool isLoose(SearchField field)
-{
-    return field != SearchField::Author;
 }
 
 } // namespace
@@ -43,18 +44,25 @@ PoemStatement allPoemsStatement()
 
 PoemStatement searchStatement(SearchField field, const QString &term)
 {
+    const bool loose = isLoose(field, term);
     switch (field) {
     case SearchField::Title:
-        return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where loose_like(?, title)"),
-                    {looseContainsPattern(term)});
+        if (loose)
+            return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where loose_like(?, title)"),
+                        {looseContainsPattern(term)});
+        return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where title like ?"),
+                    {containsPattern(term)});
     case SearchField::Author:
         return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where zz like ?"),
                     {containsPattern(term)});
     case SearchField::Text:
         break;
     }
-    return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where loose_like(?, nr)"),
-                {looseContainsPattern(term)});
+    if (loose)
+        return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where loose_like(?, nr)"),
+                    {looseContainsPattern(term)});
+    return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where nr like ?"),
+                {containsPattern(term)});
 }
 
 PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, const QByteArray &normalizedPinyin)
@@ -73,7 +81,7 @@ PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, co
     if (terms.size() == 1)
         return statement;
     for (qsizetype i = 1; i < terms.size(); ++i) {
-        if (isLoose(field)) {
+        if (isLoose(field, terms.at(i))) {
             statement.sql += " or loose_like(?, " + QByteArray(column) + ")";
             statement.params.push_back(looseContainsPattern(terms.at(i)));
         } else {

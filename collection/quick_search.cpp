@@ -1,7 +1,6 @@
 #include "collection/quick_search.h"
 
 #include "base/gbk_text.h"
-#include "collection/loose_text.h"
 #include "collection/traditional_text.h"
 
 namespace collection {
@@ -10,17 +9,14 @@ QuickSearch quickSearch(const QString &typed, SearchField field)
 {
     QuickSearch result;
     const QString term = text::trimControls(typed);
-    // Titles and texts are searched without punctuation and spaces, so a
-    // query of nothing else asks for nothing.
-    const QString words = field == SearchField::Author ? term : withoutIgnorable(term, true);
-    if (words.isEmpty()) {
+    if (term.isEmpty()) {
         result.warning = kEmptySearchWarning;
         return result;
     }
     // A text search for one Chinese character would match most of the
-    // collection; two characters (four GBK bytes) are the least it accepts,
-    // commas not counted.
-    if (field == SearchField::Text && gbk::byteLength(words) < 4) {
+    // collection; two characters (four GBK bytes) are the least it accepts.
+    // Counted as typed, commas too: the warnings are what they always were.
+    if (field == SearchField::Text && gbk::byteLength(term) < 4) {
         result.warning = kShortTextSearchWarning;
         return result;
     }

@@ -58,6 +58,8 @@ void TestLooseText::stripGbk_data()
     // Symbols are words of the text: the □ of a lost character stays, as do
     // digits, full-width letters and pinyin letters.
     QTest::newRow("symbols stay") << u"□□春，２Ａā"_s << u"□□春２Ａā"_s;
+    // GBK's stand-in for a character it lacks stands for a word.
+    QTest::newRow("question mark stays") << u"正文?与?，"_s << u"正文?与?"_s;
     QTest::newRow("four-byte punctuation") << u"酹江月・念奴娇"_s << u"酹江月念奴娇"_s;
     QTest::newRow("four-byte character stays") << u"𠀀，字"_s << u"𠀀字"_s;
     QTest::newRow("empty") << QString() << QString();
@@ -115,9 +117,11 @@ void TestLooseText::quickSearch_data()
     const auto title = collection::SearchField::Title;
     QTest::newRow("text without comma") << u"我欲乘风归去又恐"_s << text << QString();
     QTest::newRow("text with comma") << u"归去，又恐"_s << text << QString();
-    QTest::newRow("one character and a comma is short") << u"我，"_s << text << collection::kShortTextSearchWarning;
-    QTest::newRow("text of punctuation") << u"，。"_s << text << collection::kEmptySearchWarning;
-    QTest::newRow("title of punctuation") << u"《》"_s << title << collection::kEmptySearchWarning;
+    // The warnings count the text as typed, as they always did.
+    QTest::newRow("one character is short") << u"我"_s << text << collection::kShortTextSearchWarning;
+    QTest::newRow("one character and a comma") << u"我，"_s << text << QString();
+    QTest::newRow("text of punctuation") << u"，。"_s << text << QString();
+    QTest::newRow("title of punctuation") << u"《》"_s << title << QString();
     QTest::newRow("wildcards count as typed") << u"明_月"_s << text << QString();
 }
 
@@ -148,6 +152,12 @@ void TestLooseText::looseLike_data()
     QTest::newRow("traditional typed") << u"我欲乘風歸去又恐"_s << text << QStringList{u"1"_s};
     QTest::newRow("title across the dot") << u"水调歌头丙辰"_s << title << QStringList{u"1"_s};
     QTest::newRow("title as before") << u"念奴娇"_s << title << QStringList{u"2"_s};
+    QTest::newRow("a mark typed before a word") << u"？把"_s << text << QStringList{u"1"_s};
+    QTest::newRow("a comma typed before a word") << u"，浪"_s << text << QStringList{u"2"_s};
+    // Punctuation alone is looked for as typed, not as the empty pattern
+    // that would match every poem.
+    QTest::newRow("punctuation only, not there") << u"《》"_s << title << QStringList{};
+    QTest::newRow("punctuation only, there") << u"·"_s << title << QStringList{u"1"_s, u"2"_s};
 }
 
 void TestLooseText::looseLike()
