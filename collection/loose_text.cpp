@@ -8,6 +8,7 @@
 
 #include <bitset>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace collection {
@@ -79,11 +80,43 @@ bool isIgnorableFourByte(QByteArrayView character)
 
 struct LooseSearch
 {
+    explicit LooseSearch(QByteArrayView source)
+        : pattern(source)
+    {
+        // The pattern's first and last Chinese characters: every text that
+        // matches holds both, punctuation or not, so a text without one of
+        // them is turned away by a byte search before it is stripped.
+        for (qsizetype pos = 0; pos < source.size();) {
+            const int length = gbk::charLength(source, pos);
+            if (length > 1) {
+                const QByteArray character = source.sliced(pos, length).toByteArray();
+                if (probes.empty())
+                    probes.push_back(character);
+                else if (probes.size() == 1 && character != probes.front())
+                    probes.push_back(character);
+                else if (probes.size() == 2 && character != probes.front())
+                    probes.back() = character;
+            }
+            pos += length;
+        }
+    }
+
+    bool mayMatch(QByteArrayView text) const
+    {
+        const std::string_view haystack(text.data(), size_t(text.size()));
+        for (const QByteArray &probe : probes) {
+            if (haystack.find(std::string_view(probe.constData(), size_t(probe.size()))) == std::string_view::npos)
+                return false;
+        }
+        return true;
+    }
+
     GbkLikePattern pattern;
+    std::vector<QByteArray> probes;
     QByteArray stripped; // the row's text, reused from row to row
 };
 
-void deleteSearch(void *search)
+void deleteLooseSearch(void *search)
 {
     delete static_cast<LooseSearch *>(search);
 }
@@ -102,14 +135,19 @@ void looseLikeFunction(sqlite3_context *context, int, sqlite3_value **argv)
             sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
             return;
         }
-        parsed = std::make_unique<LooseSearch>(LooseSearch{GbkLikePattern(pattern), {}});
+        parsed = std::make_unique<LooseSearch>(pattern);
         search = parsed.get();
     }
-    stripIgnorableGbk(sqliteValueBytes(argv[1]), search->stripped);
-    sqlite3_result_int(context, search->pattern.matches(search->stripped) ? 1 : 0);
+    const QByteArrayView text = sqliteValueBytes(argv[1]);
+    bool found = false;
+    if (search->mayMatch(text)) {
+        stripIgnorableGbk(text, search->stripped);
+        found = search->pattern.matches(search->stripped);
+    }
+    sqlite3_result_int(context, found ? 1 : 0);
     // SQLite may free the data right away, so it is not touched after this.
     if (parsed)
-        sqlite3_set_auxdata(context, 0, parsed.release(), deleteSearch);
+        sqlite3_set_auxdata(context, 0, parsed.release(), deleteLooseSearch);
 }
 
 } // namespace
