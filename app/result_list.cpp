@@ -55,6 +55,19 @@ ResultList::ResultList(QWidget *parent)
     : QTableView(parent)
 {
     setHorizontalHeader(new ResultListHeadings(Qt::Horizontal, this));
+    // No column marked at first: the list opens in its statement's order. A
+    // header of our own is not clickable until told (the view makes only its
+    // default one so).
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    horizontalHeader()->setSectionsClickable(true);
+    setSortingEnabled(true);
+}
+
+void ResultList::clearSorting()
+{
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    if (model())
+        model()->sort(-1);
 }
 
 void ResultList::keyPressEvent(QKeyEvent *event)

@@ -28,6 +28,11 @@ class ResultList : public QTableView
 public:
     explicit ResultList(QWidget *parent = nullptr);
 
+    // A heading click sorts the rows by its column (the model's sort()), a
+    // second click reverses them. This puts back the statement's own order
+    // with no heading marked, as 刷新全部 shows the whole collection.
+    void clearSorting();
+
 signals:
     // A click (the row under the release) or a key pressed while the list
     // has focus that moves the row or is a moving key (Up, Down, PageUp,

@@ -2,6 +2,10 @@
 
 #include "base/config.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <exception>
 
 namespace {
@@ -19,11 +23,25 @@ QString describe(std::exception_ptr failure)
 
 } // namespace
 
+bool installQtChineseTranslations(QCoreApplication &app)
+{
+    // Owned by the application; qtbase holds the texts of Widgets and Print
+    // Support, the only Qt modules whose windows the program shows.
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 VennaliApplication::VennaliApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(title());
     setApplicationVersion(QStringLiteral(VENNALI_VERSION));
+    installQtChineseTranslations(*this);
 }
 
 QString VennaliApplication::title()

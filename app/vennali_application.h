@@ -11,6 +11,13 @@
 #include <functional>
 #include <memory>
 
+// Qt's own texts (the buttons of a message box, the print and preview
+// dialogs, the file dialog) in Chinese, as the rest of the program speaks,
+// whatever the user's locale: Qt's translations for zh_CN
+// (qt6-translations-l10n) installed on the application. Returns false when
+// they cannot be read; Qt's English stays then.
+bool installQtChineseTranslations(QCoreApplication &app);
+
 class VennaliApplication : public QApplication
 {
     Q_OBJECT

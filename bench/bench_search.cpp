@@ -7,9 +7,14 @@
 // poem for a Chinese term); it is the baseline for speed only. Its result row
 // count is reported next to ours to show the difference.
 //
+// Title and text searches leave punctuation and spaces out of the text
+// (loose_like); each of them is measured that way too ("loose"), against the
+// same search by our plain LIKE, the search as it was before.
+//
 // At the end the ratio ours/built-in is printed for every search measured both
-// ways. The database is songci.idb in the run folder (bench::runFolder(),
-// after building the 'database' target).
+// ways, and loose/ours for every search measured loose. The database is
+// songci.idb in the run folder (bench::runFolder(), after building the
+// 'database' target).
 
 #include "base/gbk_text.h"
 #include "bench_support.h"
@@ -66,7 +71,24 @@ struct Search
     std::string name;
     QByteArray sql;
     QByteArray pattern;
+    // The same search as the program now runs it, leaving punctuation out.
+    QByteArray looseSql = {};
 };
+
+void registerLoose(const SqliteConnection &connection, const Search &search)
+{
+    const std::string name = search.name + "/loose";
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [&connection, search](benchmark::State &state) {
+                                     readAll(connection, search.looseSql, search.pattern);
+                                     qint64 rows = 0;
+                                     for (auto _ : state)
+                                         rows = readAll(connection, search.looseSql, search.pattern);
+                                     state.counters["rows"] = double(rows);
+                                 })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
 
 void registerSearch(const SqliteConnection &connection, const Search &search)
 {
@@ -118,6 +140,13 @@ public:
         for (const auto &[search, engines] : m_times) {
             const auto ours = engines.find("ours");
             const auto builtin = engines.find("builtin");
+            const auto loose = engines.find("loose");
+            if (ours != engines.end() && loose != engines.end()) {
+                const auto [oursReal, oursCpu] = ours->second.typical();
+                const auto [looseReal, looseCpu] = loose->second.typical();
+                std::printf("ratio %-24s loose/ours: real time %.3f, CPU time %.3f\n", search.c_str(),
+                            looseReal / oursReal, looseCpu / oursCpu);
+            }
             if (ours == engines.end() || builtin == engines.end())
                 continue;
             const auto [oursReal, oursCpu] = ours->second.typical();
@@ -167,17 +196,24 @@ int main(int argc, char **argv)
     }
 
     const QByteArray list = gbk::encode(u"select id,title as 作品,zz as 作者 from shi where ");
+    const QByteArray looseText = list + "loose_like(?, nr)";
+    const QByteArray looseTitle = list + "loose_like(?, title)";
     const Search searches[] = {
-        {"content/明月", list + "nr like ?", gbk::encode(u"%明月%")},
-        {"content/东风", list + "nr like ?", gbk::encode(u"%东风%")},
+        {"content/明月", list + "nr like ?", gbk::encode(u"%明月%"), looseText},
+        {"content/东风", list + "nr like ?", gbk::encode(u"%东风%"), looseText},
+        // A line as remembered: found only when the comma is left out.
+        {"content/我欲乘风归去又恐", list + "nr like ?", gbk::encode(u"%我欲乘风归去又恐%"), looseText},
         // Not served by the byte search: '_' and a '%' in the middle.
-        {"content/明_月", list + "nr like ?", gbk::encode(u"%明_月%")},
-        {"content/春%秋", list + "nr like ?", gbk::encode(u"%春%秋%")},
-        {"title/水调歌头", list + "title like ?", gbk::encode(u"%水调歌头%")},
+        {"content/明_月", list + "nr like ?", gbk::encode(u"%明_月%"), looseText},
+        {"content/春%秋", list + "nr like ?", gbk::encode(u"%春%秋%"), looseText},
+        {"title/水调歌头", list + "title like ?", gbk::encode(u"%水调歌头%"), looseTitle},
         {"author/苏轼", list + "zz like ?", gbk::encode(u"%苏轼%")},
     };
-    for (const Search &search : searches)
+    for (const Search &search : searches) {
         registerSearch(*connection, search);
+        if (!search.looseSql.isEmpty())
+            registerLoose(*connection, search);
+    }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -62,6 +62,11 @@ PoemStatement anthologyStatement()
             {}};
 }
 
+QString anthologyStatusText(int count)
+{
+    return QStringLiteral("宋词三百首 本库收录 %1 首").arg(count);
+}
+
 bool hasAnthology(const SqliteConnection &connection)
 {
     if (!hasTable(connection, "anthology"))

@@ -35,6 +35,11 @@ PoemStatement authorWorksStatement(const QString &author);
 // Only for a collection that hasAnthology().
 PoemStatement anthologyStatement();
 
+// The status line under the anthology's list: the book has about three
+// hundred poems (310 in the edition its order follows), of which the
+// collection holds count; saying so explains a list of fewer than 300.
+QString anthologyStatusText(int count);
+
 // Whether the collection holds the anthology (table anthology, not empty).
 bool hasAnthology(const SqliteConnection &connection);
 

@@ -3,11 +3,14 @@
 #include "base/gbk_text.h"
 #include "collection/traditional_text.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace collection {
@@ -68,8 +71,72 @@ void PoemListQuery::open(const PoemStatement &statement, ListRows rows)
     m_rows = std::move(rows);
     m_traditionalBlocks.clear();
     showHeadings();
+    m_order = orderFor(m_sortColumn, m_sortOrder);
     m_open = true;
     endResetModel();
+}
+
+std::vector<int> PoemListQuery::orderFor(int column, Qt::SortOrder order) const
+{
+    if (column < 0 || column >= m_rows.columnCount())
+        return {};
+    std::vector<int> rows(std::size_t(m_rows.rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    const auto descending = [order](auto less) {
+        return [less, order](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); };
+    };
+    if (column == 0) {
+        // Ids as numbers; anything else after them, as text.
+        std::vector<std::pair<bool, qint64>> numbers;
+        numbers.reserve(rows.size());
+        for (int row : rows) {
+            bool isNumber = false;
+            const qint64 number = m_rows.cell(row, 0).toLongLong(&isNumber);
+            numbers.emplace_back(!isNumber, number);
+        }
+        std::stable_sort(rows.begin(), rows.end(), descending([&](int a, int b) {
+                             if (numbers[std::size_t(a)] != numbers[std::size_t(b)])
+                                 return numbers[std::size_t(a)] < numbers[std::size_t(b)];
+                             return m_rows.cell(a, 0) < m_rows.cell(b, 0);
+                         }));
+        return rows;
+    }
+    // One key per row, made once: comparing keys is far cheaper than
+    // collating the texts at every comparison.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    for (int row : rows)
+        keys.push_back(collator.sortKey(gbk::decode(m_rows.cell(row, column))));
+    std::stable_sort(rows.begin(), rows.end(),
+                     descending([&](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0; }));
+    return rows;
+}
+
+void PoemListQuery::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column < 0 || (m_open && column >= columnCount()) ? -1 : column;
+    m_sortOrder = order;
+    if (!m_open)
+        return;
+    // The selection and current row follow their poems.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> stored;
+    stored.reserve(std::size_t(before.size()));
+    for (const QModelIndex &index : before)
+        stored.push_back(storedRow(index.row()));
+    m_order = orderFor(m_sortColumn, m_sortOrder);
+    std::vector<int> shownAt(std::size_t(m_rows.rowCount()));
+    for (int row = 0; row < m_rows.rowCount(); ++row)
+        shownAt[std::size_t(storedRow(row))] = row;
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(shownAt[std::size_t(stored[std::size_t(i)])], before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void PoemListQuery::close()
@@ -80,6 +147,7 @@ void PoemListQuery::close()
     m_shownHeadings.clear();
     m_rows = {};
     m_traditionalBlocks.clear();
+    m_order.clear();
     endResetModel();
 }
 
@@ -102,8 +170,9 @@ void PoemListQuery::showHeadings()
     m_shownHeadings = m_traditional ? toTraditional(m_headings) : m_headings;
 }
 
-QString PoemListQuery::traditionalCell(int row, int column) const
+QString PoemListQuery::traditionalCell(int shownRow, int column) const
 {
+    const int row = storedRow(shownRow);
     const TraditionalBlock &block = traditionalBlock(row / kTraditionalBlockRows);
     const std::size_t cell
         = std::size_t(row % kTraditionalBlockRows) * std::size_t(columnCount() - 1) + std::size_t(column - 1);
@@ -141,7 +210,7 @@ QString PoemListQuery::idAt(int row) const
 {
     if (row < 0 || row >= rowCount() || columnCount() == 0)
         return {};
-    return gbk::decode(m_rows.cell(row, 0));
+    return gbk::decode(m_rows.cell(storedRow(row), 0));
 }
 
 int PoemListQuery::rowCount(const QModelIndex &parent) const
@@ -162,11 +231,14 @@ QVariant PoemListQuery::data(const QModelIndex &index, int role) const
         return {};
     if (m_traditional && role != StoredTextRole && index.column() > 0)
         return traditionalCell(index.row(), index.column());
-    return gbk::decode(m_rows.cell(index.row(), index.column()));
+    return gbk::decode(m_rows.cell(storedRow(index.row()), index.column()));
 }
 
 QVariant PoemListQuery::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A heading's first click sorts up; the next reverses.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_shownHeadings.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return m_shownHeadings[section];

@@ -71,6 +71,15 @@ public:
     // A cell's text as stored, whichever script is shown.
     static constexpr int StoredTextRole = Qt::UserRole;
 
+    // Rows by a column, as a heading click asks: titles and authors in the
+    // collation of Chinese (pinyin order), ids as numbers; equal keys keep
+    // the statement's order. Column -1 is the statement's own order. The
+    // choice holds for the lists opened after it, until clearSorting().
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void clearSorting() { sort(-1); }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -94,6 +103,10 @@ private:
     };
     static constexpr int kTraditionalBlockRows = 64;
 
+    // The row of m_rows shown at `row`.
+    int storedRow(int row) const { return m_order.empty() ? row : m_order[std::size_t(row)]; }
+    std::vector<int> orderFor(int column, Qt::SortOrder order) const;
+
     QString traditionalCell(int row, int column) const;
     const TraditionalBlock &traditionalBlock(int number) const;
     void showHeadings();
@@ -104,7 +117,10 @@ private:
     QList<QString> m_headings;      // as stored
     QList<QString> m_shownHeadings; // in the script shown
     ListRows m_rows;
-    mutable std::vector<TraditionalBlock> m_traditionalBlocks;
+    mutable std::vector<TraditionalBlock> m_traditionalBlocks; // by stored row
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<int> m_order; // empty: the statement's order
 };
 
 // The detail query: looks one poem up and keeps the last row it found.

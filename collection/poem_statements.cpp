@@ -1,6 +1,7 @@
 #include "collection/poem_statements.h"
 
 #include "base/gbk_text.h"
+#include "collection/loose_text.h"
 
 namespace collection {
 
@@ -14,6 +15,19 @@ PoemStatement make(const QString &sql, std::vector<BoundValue> params = {})
 BoundValue containsPattern(const QString &term)
 {
     return gbk::encode(QLatin1Char('%') + term + QLatin1Char('%'));
+}
+
+// Titles and texts are searched as remembered, without punctuation and
+// spaces on either side (loose_like); authors' names have none to forget. A
+// term of punctuation alone is looked for as typed.
+bool isLoose(SearchField field, const QString &term)
+{
+    return field != SearchField::Author && !withoutIgnorable(term, true).isEmpty();
+}
+
+BoundValue looseContainsPattern(const QString &term)
+{
+    return containsPattern(withoutIgnorable(term, true));
 }
 
 } // namespace
@@ -30,8 +44,12 @@ PoemStatement allPoemsStatement()
 
 PoemStatement searchStatement(SearchField field, const QString &term)
 {
+    const bool loose = isLoose(field, term);
     switch (field) {
     case SearchField::Title:
+        if (loose)
+            return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where loose_like(?, title)"),
+                        {looseContainsPattern(term)});
         return make(QStringLiteral("select id,title as 作品,zz as 作者 from shi where title like ?"),
                     {containsPattern(term)});
     case SearchField::Author:
@@ -40,6 +58,9 @@ PoemStatement searchStatement(SearchField field, const QString &term)
     case SearchField::Text:
         break;
     }
+    if (loose)
+        return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where loose_like(?, nr)"),
+                    {looseContainsPattern(term)});
     return make(QStringLiteral("SELECT  id,title as 作品,zz as 作者  FROM shi where nr like ?"),
                 {containsPattern(term)});
 }
@@ -60,8 +81,13 @@ PoemStatement searchAnyStatement(SearchField field, const QStringList &terms, co
     if (terms.size() == 1)
         return statement;
     for (qsizetype i = 1; i < terms.size(); ++i) {
-        statement.sql += " or " + QByteArray(column) + " like ?";
-        statement.params.push_back(containsPattern(terms.at(i)));
+        if (isLoose(field, terms.at(i))) {
+            statement.sql += " or loose_like(?, " + QByteArray(column) + ")";
+            statement.params.push_back(looseContainsPattern(terms.at(i)));
+        } else {
+            statement.sql += " or " + QByteArray(column) + " like ?";
+            statement.params.push_back(containsPattern(terms.at(i)));
+        }
     }
     if (bySound) {
         statement.sql += " or reading_like(" + QByteArray(column) + ", ?)";

@@ -15,6 +15,7 @@ QuickSearch quickSearch(const QString &typed, SearchField field)
     }
     // A text search for one Chinese character would match most of the
     // collection; two characters (four GBK bytes) are the least it accepts.
+    // Counted as typed, commas too: the warnings are what they always were.
     if (field == SearchField::Text && gbk::byteLength(term) < 4) {
         result.warning = kShortTextSearchWarning;
         return result;

@@ -1,6 +1,7 @@
 #include "collection/sqlite_connection.h"
 
 #include "collection/gbk_like.h"
+#include "collection/loose_text.h"
 #include "collection/reading_search.h"
 
 #include <QFileInfo>
@@ -156,6 +157,7 @@ SqliteConnection::SqliteConnection(const QString &fileName, QByteArrayView key)
 
     installGbkLike(raw);
     installReadingLike(raw);
+    installLooseLike(raw);
 }
 
 SqliteStatement SqliteConnection::prepare(QByteArrayView sql) const

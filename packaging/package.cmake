@@ -67,10 +67,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # loads as a plugin, the speech service with the module that has Chinese
 # voices, and the fonts the windows name (without them, boxes instead of
 # characters), OpenCC's conversion tables, which its library reads from
-# files when a traditional-character search is made, and the Middle Chinese
-# readings the tone marks read (GPL-3: read from the package, never copied).
+# files when a traditional-character search is made, the Middle Chinese
+# readings the tone marks read (GPL-3: read from the package, never copied),
+# and Qt's translations, which put Qt's own dialogs (print, preview, message
+# box buttons) in Chinese.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-speech-speechd-plugin, speech-dispatcher, speech-dispatcher-espeak-ng, fonts-noto-cjk, libopencc-data, rime-data-zyenpheng")
+  "qt6-speech-speechd-plugin, speech-dispatcher, speech-dispatcher-espeak-ng, fonts-noto-cjk, libopencc-data, rime-data-zyenpheng, qt6-translations-l10n")
 # The home page and the status-bar links open in the web browser through
 # xdg-open; everything else works without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -25,6 +25,8 @@ packages=(
   # the program at run time: speech, fonts for the poems
   qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-noto-cjk
+  # Qt's own dialogs (print, preview, message box buttons) in Chinese
+  qt6-translations-l10n
   # the corpus download
   nodejs npm openssl ca-certificates
   # the tests: the session they start the real program in

@@ -152,13 +152,57 @@ std::vector<AuthorEntry> parseAuthors(const QByteArray &json, const QString &sou
     return entries;
 }
 
+namespace {
+
+// Han characters and the punctuation set among them (ideographic and
+// full-width forms).
+bool isCjk(char32_t c)
+{
+    return QChar::script(c) == QChar::Script_Han || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0x3000) || c == QChar(0x00A0);
+}
+
+} // namespace
+
+QString withoutSpacesBetweenCjk(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isBlank(text.at(i))) {
+            result.append(text.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isBlank(text.at(end)))
+            ++end;
+        const QStringView before = QStringView(result);
+        const bool cjkBefore = !before.isEmpty()
+                               && isCjk(before.size() >= 2 && before.back().isLowSurrogate()
+                                            ? QChar::surrogateToUcs4(before.at(before.size() - 2), before.back())
+                                            : before.back().unicode());
+        const bool cjkAfter = end < text.size()
+                              && isCjk(end + 1 < text.size() && text.at(end).isHighSurrogate()
+                                           ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1))
+                                           : text.at(end).unicode());
+        if (!(cjkBefore && cjkAfter))
+            result.append(QStringView(text).sliced(i, end - i));
+        i = end;
+    }
+    return result;
+}
+
 QStringList cleanBiography(const QString &name, const QString &description, const QString &shortDescription)
 {
     QStringList paragraphs = paragraphsOf(name, description);
     if (paragraphs.isEmpty())
         paragraphs = paragraphsOf(name, shortDescription);
     for (QString &paragraph : paragraphs)
-        paragraph = normalizeRhythmic(paragraph);
+        paragraph = withoutSpacesBetweenCjk(normalizeRhythmic(paragraph));
     return paragraphs;
 }
 

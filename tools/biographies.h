@@ -39,10 +39,17 @@ std::vector<AuthorEntry> parseAuthors(const QByteArray &json, const QString &sou
 // - a text cut off in mid-sentence is kept as it is.
 // - a tune and its title are written apart with U+00B7, as the list writes
 //   them.
+// - white space between two Chinese characters (or their punctuation), which
+//   the file has where a line of its source was broken ("因 反对", "艺术
+//   造诣"), is left out; a space beside a digit or Latin letter stays.
 // The short description, where the file has one, is an earlier and shorter
 // cut of the description's text; it is used only when the description gives
 // no paragraph. Null or blank texts count as absent.
 QStringList cleanBiography(const QString &name, const QString &description, const QString &shortDescription);
+
+// The text without the white space that stands between two Chinese
+// characters or their full-width punctuation.
+QString withoutSpacesBetweenCjk(const QString &text);
 
 struct AuthorRow
 {

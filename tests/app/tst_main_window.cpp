@@ -322,8 +322,10 @@ void MainWindowTest::quickSearch_data()
         << "r1" << QStringLiteral("如_令") << QList<int>{1} << QStringLiteral("如_令");
     QTest::newRow("percent is any run") << "r2" << QStringLiteral("小山%明月") << QList<int>{2}
                                         << QStringLiteral("小山%明月");
-    QTest::newRow("ideographic space is not trimmed")
-        << "r1" << QStringLiteral("\u3000梦") << QList<int>{} << QStringLiteral("\u3000梦");
+    // Not trimmed from the term, but left out of the search as every space
+    // is: a title is found as remembered.
+    QTest::newRow("ideographic space is not trimmed, and ignored")
+        << "r1" << QStringLiteral("\u3000梦") << QList<int>{1} << QStringLiteral("\u3000梦");
 }
 
 void MainWindowTest::quickSearch()

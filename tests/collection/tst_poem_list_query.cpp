@@ -36,8 +36,12 @@ private slots:
     void traditionalRows();
     void typingFindsRowsInEitherScript_data();
     void typingFindsRowsInEitherScript();
+    void headingSorts_data();
+    void headingSorts();
+    void sortingFollowsTheSelectionAndLaterLists();
 
 private:
+    std::unique_ptr<collection::SqliteConnection> m_sortable;
     QTemporaryDir m_dir;
     std::unique_ptr<collection::SqliteConnection> m_connection;
     std::unique_ptr<collection::SqliteConnection> m_poems;
@@ -62,6 +66,19 @@ void PoemListQueryTest::initTestCase()
     const QString poemFile = m_dir.filePath(QStringLiteral("poems.idb"));
     fixture::writeDatabase(poemFile, poems);
     m_poems = std::make_unique<collection::SqliteConnection>(poemFile, fixture::kKey);
+
+    // Eleven poems, so that ids sort as numbers (2 before 10), titles and
+    // authors out of pinyin order, one author twice.
+    const QStringList titles{u"采桑子"_s, u"浣溪沙"_s,   u"阿那曲"_s, u"八声甘州"_s, u"蝶恋花"_s, u"念奴娇"_s,
+                             u"卜算子"_s, u"水调歌头"_s, u"江城子"_s, u"满江红"_s,   u"雨霖铃"_s};
+    const QStringList authors{u"张先"_s, u"晏殊"_s,   u"李白"_s, u"柳永"_s, u"欧阳修"_s, u"苏轼"_s,
+                              u"陆游"_s, u"辛弃疾"_s, u"姜夔"_s, u"岳飞"_s, u"柳永"_s};
+    std::vector<fixture::Poem> sortable;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        sortable.push_back({titles[i], authors[i], {}, {}});
+    const QString sortableFile = m_dir.filePath(QStringLiteral("sortable.idb"));
+    fixture::writeDatabase(sortableFile, sortable);
+    m_sortable = std::make_unique<collection::SqliteConnection>(sortableFile, fixture::kKey);
 }
 
 void PoemListQueryTest::cellsKeepTheirBytes_data()
@@ -246,6 +263,79 @@ void PoemListQueryTest::typingFindsRowsInEitherScript()
     }
     std::sort(foundRows.begin(), foundRows.end());
     QCOMPARE(foundRows, rows);
+}
+
+namespace {
+
+QStringList column(const collection::PoemListQuery &query, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < query.rowCount(); ++row)
+        cells << query.data(query.index(row, column)).toString();
+    return cells;
+}
+
+} // namespace
+
+void PoemListQueryTest::headingSorts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("expected"); // the sorted column
+    const QStringList ids{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s, u"11"_s};
+    QStringList backwards = ids;
+    std::reverse(backwards.begin(), backwards.end());
+    QTest::newRow("ids as numbers") << 0 << Qt::AscendingOrder << ids;
+    QTest::newRow("ids reversed") << 0 << Qt::DescendingOrder << backwards;
+    const QStringList titles{u"阿那曲"_s, u"八声甘州"_s, u"卜算子"_s, u"采桑子"_s,   u"蝶恋花"_s, u"浣溪沙"_s,
+                             u"江城子"_s, u"满江红"_s,   u"念奴娇"_s, u"水调歌头"_s, u"雨霖铃"_s};
+    QTest::newRow("titles in pinyin order") << 1 << Qt::AscendingOrder << titles;
+    QStringList titlesBack = titles;
+    std::reverse(titlesBack.begin(), titlesBack.end());
+    QTest::newRow("titles reversed") << 1 << Qt::DescendingOrder << titlesBack;
+    QTest::newRow("authors in pinyin order")
+        << 2 << Qt::AscendingOrder << QStringList{u"姜夔"_s, u"李白"_s,   u"柳永"_s, u"柳永"_s, u"陆游"_s, u"欧阳修"_s,
+                                                  u"苏轼"_s, u"辛弃疾"_s, u"晏殊"_s, u"岳飞"_s, u"张先"_s};
+}
+
+void PoemListQueryTest::headingSorts()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, expected);
+    collection::PoemListQuery query;
+    query.open(*m_sortable, collection::allPoemsStatement());
+    query.sort(column, order);
+    QCOMPARE(::column(query, column), expected);
+    // Rows stay whole: each id keeps its own title.
+    for (int row = 0; row < query.rowCount(); ++row)
+        QCOMPARE(query.idAt(row), query.data(query.index(row, 0)).toString());
+    // Equal keys keep the statement's order (柳永: 4 before 11).
+    if (column == 2 && order == Qt::AscendingOrder)
+        QCOMPARE(query.idAt(2) + query.idAt(3), u"411"_s);
+    query.clearSorting();
+    QCOMPARE(query.idAt(0), u"1"_s);
+    QCOMPARE(query.idAt(10), u"11"_s);
+}
+
+void PoemListQueryTest::sortingFollowsTheSelectionAndLaterLists()
+{
+    collection::PoemListQuery query;
+    query.open(*m_sortable, collection::allPoemsStatement());
+    // The current row (a persistent index, as a view keeps it) follows its poem.
+    const QPersistentModelIndex current(query.index(2, 1)); // 阿那曲
+    query.sort(1, Qt::AscendingOrder);
+    QCOMPARE(current.row(), 0);
+    QCOMPARE(current.data().toString(), u"阿那曲"_s);
+    // A later list comes sorted the same way.
+    query.open(*m_sortable, collection::searchStatement(collection::SearchField::Author, u"柳"_s));
+    QCOMPARE(::column(query, 1), (QStringList{u"八声甘州"_s, u"雨霖铃"_s}));
+    query.sort(1, Qt::DescendingOrder);
+    QCOMPARE(::column(query, 1), (QStringList{u"雨霖铃"_s, u"八声甘州"_s}));
+    query.clearSorting();
+    query.open(*m_sortable, collection::allPoemsStatement());
+    QCOMPARE(query.idAt(0), u"1"_s);
+    QCOMPARE(query.sortColumn(), -1);
 }
 
 QTEST_GUILESS_MAIN(PoemListQueryTest)

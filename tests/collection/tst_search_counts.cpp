@@ -4,6 +4,8 @@
 
 #include "base/gbk_text.h"
 #include "collection/collection_file.h"
+#include "collection/loose_text.h"
+#include "collection/quick_search.h"
 #include "collection/sqlite_connection.h"
 
 #include <QDir>
@@ -73,6 +75,8 @@ private slots:
     void initTestCase();
     void counts_data();
     void counts();
+    void looseCounts_data();
+    void looseCounts();
 
 private:
     std::optional<SqliteConnection> m_connection;
@@ -151,6 +155,51 @@ void TestSearchCounts::counts()
 
     QCOMPARE(rows, expected);
     QCOMPARE(expected > 0, found);
+}
+
+// The program's title and text searches leave punctuation and spaces out of
+// both sides. The reference leaves them out of the decoded text, which shares
+// nothing with the GBK table of the SQL function.
+void TestSearchCounts::looseCounts_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("oneTitle"); // a title among the results
+    const int text = int(collection::SearchField::Text), title = int(collection::SearchField::Title);
+    QTest::newRow("line across the comma") << text << u"我欲乘风归去又恐"_s << u"水调歌头"_s;
+    QTest::newRow("across the line's end") << text << u"把酒问青天不知天上宫阙"_s << u"水调歌头"_s;
+    QTest::newRow("comma typed where none is") << text << u"明月，几时有"_s << u"水调歌头"_s;
+    QTest::newRow("plain term") << text << u"东风"_s << QString();
+    QTest::newRow("title") << title << u"水调歌头"_s << u"水调歌头"_s;
+    QTest::newRow("title across a four-byte mark") << title << u"酹江月念奴娇"_s << u"酹江月"_s;
+}
+
+void TestSearchCounts::looseCounts()
+{
+    QFETCH(int, field);
+    QFETCH(QString, term);
+    QFETCH(QString, oneTitle);
+
+    const collection::QuickSearch search = collection::quickSearch(term, collection::SearchField(field));
+    QVERIFY(search.statement);
+    auto statement = m_connection->prepare(search.statement->sql);
+    statement.bindAll(search.statement->params);
+    qsizetype rows = 0;
+    bool titleSeen = oneTitle.isEmpty();
+    while (statement.step()) {
+        ++rows;
+        titleSeen = titleSeen || gbk::decode(statement.columnView(1)).startsWith(oneTitle);
+    }
+
+    const QString words = foldAscii(collection::withoutIgnorable(term));
+    qsizetype expected = 0;
+    for (const Poem &poem : m_poems) {
+        const QString &value = field == int(collection::SearchField::Title) ? poem.title : poem.nr;
+        expected += foldAscii(collection::withoutIgnorable(value)).contains(words) ? 1 : 0;
+    }
+    QCOMPARE(rows, expected);
+    QVERIFY(rows > 0);
+    QVERIFY2(titleSeen, qPrintable(oneTitle));
 }
 
 QTEST_GUILESS_MAIN(TestSearchCounts)

@@ -9,6 +9,7 @@
 
 #include "app/instructions_file.h"
 #include "base/gbk_text.h"
+#include "collection/loose_text.h"
 #include "collection/quick_search.h"
 #include "collection/traditional_text.h"
 
@@ -75,7 +76,13 @@ QList<int> expectedIds(const QString &field, const QString &term)
         const QString &value = field == QLatin1String("r1")   ? poem.title
                                : field == QLatin1String("r3") ? poem.author
                                                               : poem.body;
-        if (reference::like(QLatin1Char('%') + term + QLatin1Char('%'), value, std::nullopt))
+        // Titles and texts are searched without their punctuation and spaces,
+        // on both sides, unless the term is nothing else.
+        const QString words = collection::withoutIgnorable(term, true);
+        const bool loose = field != QLatin1String("r3") && !words.isEmpty();
+        if (loose ? reference::like(QLatin1Char('%') + words + QLatin1Char('%'), collection::withoutIgnorable(value),
+                                    std::nullopt)
+                  : reference::like(QLatin1Char('%') + term + QLatin1Char('%'), value, std::nullopt))
             ids.append(int(i) + 1);
     }
     return ids;

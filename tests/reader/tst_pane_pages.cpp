@@ -16,9 +16,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -151,6 +153,10 @@ private slots:
     void pdfHoldsThePoemsTextAndFonts();
     void redLandsWhereTheTermIs();
     void longPoemGoesOnNextPage();
+    void handoutLayout();
+    void termInBlackOnRequest();
+    void readingScale_data();
+    void readingScale();
     void unwritableFolderLeavesNothing();
     void fullDiskLeavesNoPartialFile();
     void radicalsHaveTheirIdeographs();
@@ -247,6 +253,98 @@ void PanePagesTest::longPoemGoesOnNextPage()
     QVERIFY2(pageCount(info) > 1, qPrintable(info));
     const QString text = QString::fromUtf8(run(popplerTool("pdftotext"), {file, u"-"_s}));
     QVERIFY(text.contains(u"第1行"_s) && text.contains(u"第120行"_s));
+}
+
+// A handout: the text at the reading size, its block centred across and down
+// the page, a grey footer naming the collection, which pdftotext reads.
+void PanePagesTest::handoutLayout()
+{
+    const QString file = m_dir.filePath(u"handout.pdf"_s);
+    const QString pages = m_dir.filePath(u"handout"_s);
+    QCOMPARE(reader::writePdf(*m_pane.document(), file, {}), std::nullopt);
+    const QString text = QString::fromUtf8(run(popplerTool("pdftotext"), {file, u"-"_s}));
+    QVERIFY2(text.contains(reader::kPageFooter), qPrintable(text));
+
+    // 72 dpi: a point is a pixel. A4 is 595 x 842.
+    run(popplerTool("pdftoppm"), {u"-r"_s, u"72"_s, u"-png"_s, u"-singlefile"_s, file, pages});
+    const QImage page(pages + u".png"_s);
+    QVERIFY(!page.isNull());
+    int left = page.width(), right = -1;
+    const auto [top, bottom] = rowsWith(page, isInk);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (isInk(page.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY(top >= 0 && right > left);
+    // Centred: the ink's middle within a few points of the page's, across
+    // and (the footer's room aside) down.
+    QVERIFY2(qAbs((left + right) / 2.0 - page.width() / 2.0) < 12,
+             qPrintable(u"ink %1..%2 of %3"_s.arg(left).arg(right).arg(page.width())));
+    QVERIFY2(qAbs((top + bottom) / 2.0 - page.height() / 2.0) < 40,
+             qPrintable(u"ink rows %1..%2 of %3"_s.arg(top).arg(bottom).arg(page.height())));
+    // The reading size: five lines of 16 pt text with their leading take
+    // more than 5 x 16 points and far less than the 12 pt pane would at
+    // twice the size.
+    QVERIFY2(bottom - top > 80 && bottom - top < 160, qPrintable(u"%1 rows of ink"_s.arg(bottom - top)));
+    // The footer is there, below the poem, and lighter than any ink.
+    bool footerSeen = false;
+    for (int y = bottom + 1; y < page.height() && !footerSeen; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            if (qGray(pixel) < 230) {
+                QVERIFY(!isInk(pixel));
+                footerSeen = true;
+                break;
+            }
+        }
+    }
+    QVERIFY(footerSeen);
+}
+
+void PanePagesTest::termInBlackOnRequest()
+{
+    reader::replaceAndColour(m_pane, u"明月"_s, u"明月"_s);
+    const QString file = m_dir.filePath(u"black.pdf"_s);
+    const QString pages = m_dir.filePath(u"black"_s);
+    reader::PageOptions options;
+    options.termInBlack = true;
+    QCOMPARE(reader::writePdf(*m_pane.document(), file, {}, options), std::nullopt);
+    run(popplerTool("pdftoppm"), {u"-r"_s, u"60"_s, u"-png"_s, u"-singlefile"_s, file, pages});
+    const QImage page(pages + u".png"_s);
+    QCOMPARE(rowsWith(page, isRed).first, -1);
+    QVERIFY(rowsWith(page, isInk).first >= 0);
+    // The pane keeps its red.
+    QTextCursor cursor(m_pane.document());
+    cursor.setPosition(1);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+}
+
+void PanePagesTest::readingScale_data()
+{
+    QTest::addColumn<int>("paneSize");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("the pane's 12 pt") << 12 << 16.0 / 12;
+    QTest::newRow("zoomed in") << 32 << 0.5;
+    QTest::newRow("already the reading size") << 16 << 1.0;
+}
+
+void PanePagesTest::readingScale()
+{
+    QFETCH(int, paneSize);
+    QFETCH(double, scale);
+    m_pane.setFont(QFont(u"宋体"_s, paneSize));
+    m_pane.setPlainText(kPoem);
+    // A title of another size does not count: most characters decide.
+    QTextCursor title(m_pane.document());
+    title.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat large;
+    large.setFontPointSize(paneSize * 2);
+    title.mergeCharFormat(large);
+    QCOMPARE(reader::readingScale(*m_pane.document(), 16), scale);
 }
 
 void PanePagesTest::unwritableFolderLeavesNothing()
@@ -379,11 +477,12 @@ void PanePagesTest::painterThatCannotStartLeavesNothing()
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    const auto paintWhileBusy = [](const QTextDocument &document, QPagedPaintDevice &device) {
+    const auto paintWhileBusy = [](const QTextDocument &document, QPagedPaintDevice &device,
+                                   const reader::PageOptions &options) {
         QPainter first(&device);
-        return reader::paintPages(document, device);
+        return reader::paintPages(document, device, options);
     };
-    const std::optional<QString> reason = reader::writePdf(*m_pane.document(), file, {}, paintWhileBusy);
+    const std::optional<QString> reason = reader::writePdf(*m_pane.document(), file, {}, {}, paintWhileBusy);
     QVERIFY(reason && !reason->isEmpty());
     QCOMPARE(filesIn(m_dir.path()), QStringList{u"明月.pdf"_s});
     QFile earlier(file);

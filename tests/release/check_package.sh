@@ -60,7 +60,7 @@ grep -Eqw 'libsqlcipher[0-9]+' <<<"${linked[*]}" || fail "no SQLCipher library o
 # And those named because the scan cannot see them.
 for p in "${linked[@]}" \
          qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng fonts-noto-cjk libopencc-data \
-         rime-data-zyenpheng; do
+         rime-data-zyenpheng qt6-translations-l10n; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 description=$(field Description)

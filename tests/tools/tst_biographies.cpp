@@ -61,6 +61,8 @@ class TestBiographies : public QObject
 private slots:
     void cleanBiography_data();
     void cleanBiography();
+    void spacesBetweenCjk_data();
+    void spacesBetweenCjk();
     void parseKeepsEntriesInOrder();
     void parseRejects_data();
     void parseRejects();
@@ -159,6 +161,42 @@ void TestBiographies::cleanBiography()
     QFETCH(QString, shortDescription);
     QFETCH(QStringList, paragraphs);
     QCOMPARE(builder::cleanBiography(name, description, shortDescription), paragraphs);
+}
+
+// The file's stray spaces, as it has them (苏轼's entry), and what stays.
+void TestBiographies::spacesBetweenCjk_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("between two characters") << "后以作 诗“谤讪朝廷”罪"
+                                            << "后以作诗“谤讪朝廷”罪";
+    QTest::newRow("after a quote") << "诗中有画”的艺术 造诣。"
+                                   << "诗中有画”的艺术造诣。";
+    QTest::newRow("before a full-width mark") << "南宋 时追谥文忠 。"
+                                              << "南宋时追谥文忠。";
+    QTest::newRow("a run of spaces") << "因 \t 反对王安石"
+                                     << "因反对王安石";
+    QTest::newRow("ideographic space") << "对后代很\u3000有影响"
+                                       << "对后代很有影响";
+    QTest::newRow("traditional") << "作 詩，藝術 造詣"
+                                 << "作詩，藝術造詣";
+    QTest::newRow("beside a year stays") << "(1037-1101) 北宋文学家"
+                                         << "(1037-1101) 北宋文学家";
+    QTest::newRow("beside a digit stays") << "(？－约 1053) 字耆卿"
+                                          << "(？－约 1053) 字耆卿";
+    QTest::newRow("between Latin words stays") << "Su Shi 苏轼"
+                                               << "Su Shi 苏轼";
+    QTest::newRow("extension B character") << "\U00020000 字"
+                                           << "\U00020000字";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestBiographies::spacesBetweenCjk()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QCOMPARE(builder::withoutSpacesBetweenCjk(text), cleaned);
 }
 
 void TestBiographies::parseKeepsEntriesInOrder()
@@ -267,6 +305,7 @@ void TestBiographies::realFileCleansEveryEntry()
             QVERIFY2(!paragraph.startsWith(entry.name + u'：') && !paragraph.startsWith(entry.name + u':'),
                      qPrintable(where));
             QVERIFY2(!paragraph.contains(u'\n'), qPrintable(where));
+            QCOMPARE(builder::withoutSpacesBetweenCjk(paragraph), paragraph);
         }
         // Any text besides the dashes gives a paragraph.
         QString text = entry.description;
@@ -292,6 +331,9 @@ void TestBiographies::realFileCleansEveryEntry()
     QVERIFY(cleaned.value("苏轼").at(1).endsWith("《江神子·猎"));
     QVERIFY(cleaned.value("苏轼").at(2).startsWith("主要作品有：定风波"));
     QVERIFY(cleaned.value("柳永").at(0).startsWith("(？－约 1053) 字耆卿"));
+    // The file's stray spaces, gone from the reader's page.
+    QVERIFY(cleaned.value("苏轼").at(0).contains("因反对王安石新法"));
+    QVERIFY(cleaned.value("苏轼").at(0).contains("的艺术造诣"));
 }
 
 void TestBiographies::realDatabaseHoldsTheBiographies()

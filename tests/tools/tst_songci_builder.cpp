@@ -538,9 +538,11 @@ void TestSongciBuilder::writesBiographiesAndAnthologyAsGbk()
                  gbk::encode(u"黄孝迈|字德夫，号雪舟。\n主要作品有：湘春夜月（近清明）"),
                  gbk::encode(u"吴文英|(约 1212－约 1272) 字君特，号梦窗。"),
              }));
-    // The selection's poems in the file's order, with their own tags.
+    // The selection's poems in the book's order, with their own tags: 吴文英's
+    // 渡江云 before 黄孝迈's 湘春夜月, and 李從周's 清平樂, written here in
+    // traditional characters the order does not know, after them.
     QCOMPARE(rawRows(db.get(), "select position, id, tags from anthology order by position"),
-             (QList<QByteArray>{"1|1|", gbk::encode(u"2|2|西湖"), "3|3|"}));
+             (QList<QByteArray>{gbk::encode(u"1|2|西湖"), "2|1|", "3|3|"}));
 
     // The reader's page and lists read them.
     const collection::SqliteConnection connection(m_output, kKey);
@@ -551,8 +553,9 @@ void TestSongciBuilder::writesBiographiesAndAnthologyAsGbk()
     collection::PoemListQuery anthology;
     anthology.open(connection, collection::anthologyStatement());
     QCOMPARE(anthology.rowCount(), 3);
+    const QStringList bookOrder{"2", "1", "3"};
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(anthology.idAt(row), QString::number(row + 1));
+        QCOMPARE(anthology.idAt(row), bookOrder[row]);
 }
 
 void TestSongciBuilder::poetsPoemsReadTheirIndex()
