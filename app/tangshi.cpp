@@ -543,6 +543,9 @@ void Tftangshi::AnthologyClick()
 {
     highlight.clear();
     listResults(collection::anthologyStatement(), ui->AnthologyAction->text());
+    // Fewer than three hundred: the line says how many of the book's poems
+    // the collection holds.
+    setResultLine(collection::anthologyStatusText(q1.rowCount()));
 }
 
 void Tftangshi::RandomPoemClick()
@@ -585,11 +588,16 @@ void Tftangshi::ExportPdfClick()
     const QString title = shownTitle();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     PdfExportDialog dialog(reader::pdfFileFor(title, QDir(folder).exists() ? folder : QDir::homePath()), this);
+    // The dialog writes, so that a path that cannot be written keeps it open
+    // with the reason, the path still there to correct.
+    dialog.setWriter([this, &dialog, &title](const QString &file) {
+        reader::PageOptions options;
+        options.termInBlack = dialog.termInBlack();
+        return reader::writePdf(*ui->rc->document(), file, title, options);
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString file = dialog.fileName();
-    if (const std::optional<QString> reason = reader::writePdf(*ui->rc->document(), file, title))
-        warn(QStringLiteral("无法保存 %1：%2").arg(QDir::toNativeSeparators(file), *reason));
+    setResultLine(PdfExportDialog::savedMessage(dialog.fileName()));
 }
 
 void Tftangshi::setTraditional(bool traditional)
@@ -746,6 +754,8 @@ void Tftangshi::Button2Click()
 void Tftangshi::Button3Click()
 {
     highlight.clear();
+    // Everything in the designed order again, as it was at the start.
+    ui->DBGridEh1->clearSorting();
     listResults(collection::allPoemsStatement(), {});
 }
 

@@ -1,5 +1,6 @@
 #include "reader/pane_layers.h"
 
+#include "collection/loose_text.h"
 #include "collection/traditional_text.h"
 
 #include <QStringView>
@@ -211,11 +212,20 @@ void highlightLayer(PaneText &pane, const QString &term)
         }
     }
     const QStringList termCharacters = characters(term);
-    for (const auto &[start, length] : occurrences(text, term)) {
+    // As it is remembered: the term found across the text's punctuation and
+    // spaces; a term of nothing else, as it stands.
+    QList<std::pair<qsizetype, qsizetype>> found;
+    if (collection::withoutIgnorable(term).isEmpty())
+        found = occurrences(text, term);
+    else
+        for (const auto &[start, length] : collection::termRanges(text, term))
+            found.append({start, length});
+    for (const auto &[start, length] : found) {
         // The term replaces what it found: its own spelling, character for
         // character, where the two have as many characters.
-        const QStringList found = characters(QStringView(text).sliced(start, length).toString());
-        const bool sameShape = found.size() == termCharacters.size();
+        // Found as typed: every character of it red, in the term's spelling;
+        // found across punctuation: its words red, the commas not.
+        const bool sameShape = QStringView(text).sliced(start, length).compare(term, Qt::CaseInsensitive) == 0;
         int k = 0;
         PaneCell *previous = nullptr;
         for (qsizetype u = start; u < start + length; ++u) {
@@ -223,6 +233,9 @@ void highlightLayer(PaneText &pane, const QString &term)
             if (!cell || cell == previous)
                 continue;
             previous = cell;
+            // The words are red, not the comma the term was found across.
+            if (!sameShape && collection::isIgnorable(cell->source.at(0)))
+                continue;
             cell->red = true;
             if (sameShape && termCharacters[k] != cell->source && cell->shown.isEmpty())
                 cell->shown = termCharacters[k];

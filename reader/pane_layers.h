@@ -90,8 +90,9 @@ PaneText poemLayer(const PoemSource &poem);
 PaneText plainLayer(const QString &text);
 
 // Highlight layer. Each occurrence of `term` in the whole text (Latin letters
-// without regard to case; left to right, occurrences never overlapping) is
-// red and, as the term replaces itself, shows the term's own spelling.
+// without regard to case; left to right, occurrences never overlapping;
+// punctuation and spaces in the text passed over, as a line is remembered)
+// is red and, as the term replaces itself, shows the term's own spelling.
 void highlightLayer(PaneText &pane, const QString &term);
 
 // Script layer: every character shown in traditional script, each line

@@ -174,27 +174,11 @@ void KeyboardAndScreenReaderTest::tabReachesEveryCommandInReadingOrder()
     }
     // In the list Tab goes from the title to the author, then out to the
     // splitter's handle beside it.
-    QCOMPARE(reached, (QStringList{"eso",
-                                   "Button1",
-                                   "DBGridEh1",
-                                   "DBGridEh1",
-                                   "qt_splithandle_",
-                                   "StaticText1",
-                                   "StaticText2",
-                                   "AuthorLabel",
-                                   "AuthorWorksLabel",
-                                   "TraditionalBox",
-                                   "ToneMarksBox",
-                                   "PinyinBox",
-                                   "ReciteBox",
-                                   "rc",
-                                   "Button3",
-                                   "Button2",
-                                   "RandomButton",
-                                   "Label15",
-                                   "Label5",
-                                   "Label6",
-                                   "r1"}));
+    QCOMPARE(reached, (QStringList{"eso", "Button1", "DBGridEh1", "DBGridEh1", "qt_splithandle_", "StaticText1",
+                                   "StaticText2", "AuthorLabel", "AuthorWorksLabel", "TraditionalBox", "ToneMarksBox",
+                                   // No 拼音: the test's collection holds no readings.
+                                   "ReciteBox", "rc", "Button3", "Button2", "RandomButton", "Label15", "Label5",
+                                   "Label6", "r1"}));
 }
 
 void KeyboardAndScreenReaderTest::enterAndSpacePressTheFocusedCommand_data()

@@ -356,22 +356,30 @@ void ReaderCompanionTest::exportPdfWritesOnlyWhereChosen()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     QVERIFY(m_fixture.messages().warnings().isEmpty());
+    // The line under the list says where it went.
+    QCOMPARE(support::control<QLabel>(window(), "Label4")->text(), PdfExportDialog::savedMessage(chosen));
 
-    // Where it cannot be written: one warning naming the file, no file.
-    whenOpen<PdfExportDialog>([](PdfExportDialog &dialog) {
+    // Where it cannot be written: the dialog stays open with the reason and
+    // the path to correct; no file, no box.
+    QString problem;
+    bool stayedOpen = false;
+    whenOpen<PdfExportDialog>([&](PdfExportDialog &dialog) {
         dialog.findChild<QLineEdit *>(u"FileEdit"_s)->setText(u"/proc/词.pdf"_s);
         dialog.accept();
+        stayedOpen = dialog.isVisible();
+        problem = dialog.findChild<QLabel *>(u"ProblemLabel"_s)->text();
+        dialog.reject();
     });
     window().ExportPdfClick();
-    QCOMPARE(m_fixture.messages().warnings().size(), 1);
-    QVERIFY2(m_fixture.messages().warnings().first().startsWith(u"无法保存 /proc/词.pdf："_s),
-             qPrintable(m_fixture.messages().warnings().first()));
+    QVERIFY(stayedOpen);
+    QVERIFY2(!problem.isEmpty(), qPrintable(problem));
+    QVERIFY(m_fixture.messages().warnings().isEmpty());
     QVERIFY(!QFileInfo::exists(u"/proc/词.pdf"_s));
 
     // Cancelled: nothing written, nothing said.
     whenOpen<PdfExportDialog>([](PdfExportDialog &dialog) { dialog.reject(); });
     window().ExportPdfClick();
-    QCOMPARE(m_fixture.messages().warnings().size(), 1);
+    QVERIFY(m_fixture.messages().warnings().isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"词.pdf"_s});
 }
 

@@ -314,7 +314,7 @@ void TestPoemReadings::realCollectionLinesUp()
     while (schema.step())
         names.append(QString::fromUtf8(schema.columnBytes(0)));
     QCOMPARE(names, (QStringList{"table anthology", "table author", "table reading", "table reading_default",
-                                 "table shi", "index shi_author", "index shi_list"}));
+                                 "table shi", "index shi_author", "index shi_list", "table tune_pattern"}));
 
     collection::SqliteStatement poems = connection.prepare("select id, title, zz, nr from shi order by id");
     int count = 0;

@@ -118,6 +118,38 @@ QList<int> occurrencePositions(const QString &text, const QString &term)
     return positions;
 }
 
+// Where a term is red as a line is remembered: found in the text with its
+// punctuation and spaces (and the term's) left out, the words of each
+// occurrence red and the commas between them not; a term of nothing but
+// such characters where it stands as typed.
+QList<int> rememberedPositions(const QString &text, const QString &term)
+{
+    QString bare;
+    QList<int> at;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!collection::isIgnorable(text[i])) {
+            bare += text[i];
+            at.append(int(i));
+        }
+    }
+    const QString bareTerm = collection::withoutIgnorable(term);
+    if (bareTerm.isEmpty())
+        return occurrencePositions(text, term);
+    QList<int> positions;
+    for (qsizetype found = bare.indexOf(bareTerm, 0, Qt::CaseInsensitive); found >= 0;
+         found = bare.indexOf(bareTerm, found + bareTerm.size(), Qt::CaseInsensitive)) {
+        const int first = at[found];
+        const int last = at[found + bareTerm.size() - 1];
+        // Where it stands as typed, all of it is red, its punctuation too.
+        const bool asTyped = QStringView(text).sliced(first, last - first + 1).compare(term, Qt::CaseInsensitive) == 0;
+        for (int i = first; i <= last; ++i) {
+            if (asTyped || !collection::isIgnorable(text[i]))
+                positions.append(i);
+        }
+    }
+    return positions;
+}
+
 // QCOMPARE would print both texts whole, megabytes of them.
 bool sameText(const QString &actual, const QString &expected, QString *difference)
 {
@@ -287,7 +319,7 @@ void BadInputTest::searchText()
     QCOMPARE(idsOf(window().listQuery()), expected);
     QCOMPARE(window().highlight.HighlightTerm, simplified);
 
-    // Showing what was found colours the term where it occurs as typed.
+    // Showing what was found colours the term where it occurs, as remembered.
     if (window().listQuery().rowCount() == 0)
         return;
     const int id = window().listQuery().idAt(0).toInt();
@@ -298,10 +330,11 @@ void BadInputTest::searchText()
     }
     const QTextDocument &document = *ui.rc->document();
     QVERIFY(document.toPlainText().contains(poems()[std::size_t(id) - 1].author, Qt::CaseInsensitive));
-    QList<int> red = occurrencePositions(document.toPlainText(), term);
+    QList<int> red = rememberedPositions(document.toPlainText(), term);
     if (simplified != term) {
-        red += occurrencePositions(document.toPlainText(), simplified);
+        red += rememberedPositions(document.toPlainText(), simplified);
         std::sort(red.begin(), red.end());
+        red.erase(std::unique(red.begin(), red.end()), red.end());
     }
     QCOMPARE(redPositions(document), red);
 }

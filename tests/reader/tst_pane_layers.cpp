@@ -134,6 +134,9 @@ void PaneLayersTest::highlight_data()
         << u"Spring SPRING spring"_s << u"spring"_s << u"spring spring spring"_s << u"springspringspring"_s;
     QTest::newRow("adjacent occurrences do not overlap") << u"AAAAA"_s << u"AA"_s << u"AAAAA"_s << u"AAAA"_s;
     QTest::newRow("in the author line") << u"无"_s << u"苏轼"_s << u"无"_s << u"苏轼"_s;
+    QTest::newRow("across the comma, as remembered") << u"我欲乘风归去，又恐琼楼玉宇"_s << u"我欲乘风归去又恐"_s
+                                                     << u"我欲乘风归去，又恐琼楼玉宇"_s << u"我欲乘风归去又恐"_s;
+    QTest::newRow("punctuation alone, as it stands") << u"一，二，三"_s << u"，"_s << u"一，二，三"_s << u"，，"_s;
     QTest::newRow("not there") << u"明月"_s << u"东风"_s << u"明月"_s << QString();
 }
 

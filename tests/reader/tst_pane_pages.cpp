@@ -477,11 +477,11 @@ void PanePagesTest::painterThatCannotStartLeavesNothing()
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    const auto paintWhileBusy = [](const QTextDocument &document, QPagedPaintDevice &device,
-                                   const reader::PageOptions &options) {
-        QPainter first(&device);
-        return reader::paintPages(document, device, options);
-    };
+    const auto paintWhileBusy
+        = [](const QTextDocument &document, QPagedPaintDevice &device, const reader::PageOptions &options) {
+              QPainter first(&device);
+              return reader::paintPages(document, device, options);
+          };
     const std::optional<QString> reason = reader::writePdf(*m_pane.document(), file, {}, {}, paintWhileBusy);
     QVERIFY(reason && !reason->isEmpty());
     QCOMPARE(filesIn(m_dir.path()), QStringList{u"明月.pdf"_s});

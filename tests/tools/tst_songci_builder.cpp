@@ -655,7 +655,7 @@ void TestSongciBuilder::writesReadings()
     QCOMPARE(rawRows(db.get(), "select type || ' ' || name from sqlite_master where name not like 'sqlite_%' "
                                "order by name"),
              (QList<QByteArray>{"table anthology", "table author", "table reading", "table reading_default",
-                                "table shi", "index shi_author", "index shi_list"}));
+                                "table shi", "index shi_author", "index shi_list", "table tune_pattern"}));
     QCOMPARE(rawRows(db.get(), "select sql from sqlite_master where name = 'shi'"),
              QList<QByteArray>{"CREATE TABLE shi (id integer primary key, title text, zz text, nr text, sort text)"});
     QCOMPARE(rawRows(db.get(), "select count(*) from reading"),
