@@ -264,6 +264,7 @@ void Tftangshi::connectControls()
         {ui->r1, Qt::Key_T},        {ui->r3, Qt::Key_A},          {ui->r2, Qt::Key_C},
         {ui->Button1, Qt::Key_F},   {ui->Button3, Qt::Key_R},     {ui->Button2, Qt::Key_B},
         {ui->DBGridEh1, Qt::Key_L}, {ui->StaticText1, Qt::Key_S}, {ui->StaticText2, Qt::Key_P},
+        {ui->rc, Qt::Key_W},
     };
     for (const auto &[control, letter] : altKeys)
         keyboard::altKey(*control, *this, letter);
@@ -506,6 +507,7 @@ void Tftangshi::showAuthorPage(const QString &author)
     m_paneContent = PaneContent::AuthorPage;
     m_paneTitle = author;
     showPane();
+    accessibility::announce(*ui->rc, text.section(u'\n', 0, 1).simplified());
 }
 
 void Tftangshi::AuthorPageClick()
@@ -561,6 +563,7 @@ void Tftangshi::RandomPoemClick()
     ui->DBGridEh1->setCurrentIndex(row);
     ui->DBGridEh1->scrollTo(row, QAbstractItemView::PositionAtCenter);
     showPoemOfCurrentRow();
+    accessibility::announce(*ui->rc, m_poem.title + QStringLiteral("，") + m_poem.author);
 }
 
 QString Tftangshi::shownTitle() const
@@ -608,6 +611,7 @@ void Tftangshi::setTraditional(bool traditional)
         return;
     m_traditional = traditional;
     q1.setTraditional(traditional);
+    accessibility::announce(*ui->TraditionalBox, traditional ? QStringLiteral("繁体显示") : QStringLiteral("简体显示"));
     showPane();
 }
 
@@ -791,17 +795,22 @@ void Tftangshi::listResults(const collection::PoemStatement &statement, const QS
     showxx(statement);
     const int found = q1.rowCount();
     setResultLine(collection::resultLine(found, term, textSearch));
+
     // The pane follows the new list: the first poem found, coloured with
     // the new term; with nothing found, no poem at all (one left there would
     // read as found), but what was looked for and what to try.
     if (found > 0) {
         ui->DBGridEh1->setCurrentIndex(q1.index(0, 1));
         showPoemOfCurrentRow();
+        // Heard where the reader is, whether the focus is in the box, the list
+        // or a menu that has closed: what was found and the poem shown.
+        accessibility::announce(*ui->Label4, m_resultLine + QStringLiteral("，") + m_poem.title);
     } else {
         resetPane();
         m_paneContent = PaneContent::NoMatch;
         m_plainText = collection::noMatchText(term, textSearch);
         showPane();
+        accessibility::announce(*ui->Label4, m_resultLine);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/keyboard_splitter.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -132,6 +133,23 @@ void installInterfaces()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void announce(QWidget &source, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent announcement(&source, text);
+    QAccessible::updateAccessibility(&announcement);
+#else
+    QWidget *focused = QApplication::focusWidget();
+    QWidget &speaker = focused && focused->window() == source.window() ? *focused : source;
+    // Setting a description tells the accessibility bus of the change; the
+    // same text twice is a change too, so it is cleared first.
+    speaker.setAccessibleDescription(QString());
+    speaker.setAccessibleDescription(text);
+#endif
 }
 
 } // namespace accessibility

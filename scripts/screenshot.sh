@@ -11,7 +11,8 @@ build=${1:-build}
 cmake --build "$build" --target readme-screenshot database
 mkdir -p docs
 session="$(pwd)/tests/support/x-session.sh"
-for shot in main-window: author-page:author anthology:anthology traditional:traditional; do
+for shot in main-window: author-page:author anthology:anthology traditional:traditional tones:tones pinyin:pinyin \
+    recite:recite; do
   out="$(pwd)/docs/${shot%%:*}.png"
   (cd "$build/run" && "$session" -- "../tools/readme-screenshot" "$out" ${shot#*:})
   echo "screenshot: $out"

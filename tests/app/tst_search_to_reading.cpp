@@ -379,6 +379,7 @@ void SearchToReadingTest::altKeysReachEveryControl_data()
     QTest::newRow("Alt+R 刷新全部") << int(Qt::Key_R) << u"Button3"_s << u"all listed"_s;
     QTest::newRow("Alt+B 按词牌浏览") << int(Qt::Key_B) << u"Button2"_s << u"tune menu under the button"_s;
     QTest::newRow("Alt+L the list") << int(Qt::Key_L) << u"DBGridEh1"_s << u"focused"_s;
+    QTest::newRow("Alt+W the poem's text") << int(Qt::Key_W) << u"rc"_s << u"focused"_s;
     QTest::newRow("Alt+S 全文朗读") << int(Qt::Key_S) << u"StaticText1"_s << u"read aloud"_s;
     QTest::newRow("Alt+P 暂停朗读") << int(Qt::Key_P) << u"StaticText2"_s << u"stopped"_s;
 }
