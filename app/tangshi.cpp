@@ -51,6 +51,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QWindow>
 
 #include <algorithm>
@@ -95,6 +96,16 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     ui->DBGridEh1->verticalHeader()->setDefaultSectionSize(ui->DBGridEh1->fontMetrics().height() + 6);
     ui->DBGridEh1->setModel(&q1);
     ui->DBGridEh1->installEventFilter(this);
+    connect(ui->DBGridEh1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == 2 && !m_fittingColumns)
+            m_authorWidthByReader = true;
+    });
+    // The tune buttons keep to the middle of their group when it widens.
+    for (QWidget *button : std::initializer_list<QWidget *>{ui->Button3, ui->Button2, ui->RandomButton})
+        m_tuneButtonPlaces.append({button, button->x()});
+    m_designedTuneGroupWidth = ui->GroupBox4->width();
+    ui->GroupBox4->installEventFilter(this);
+    ui->rc->viewport()->installEventFilter(this);
     ui->ListPaneSplitter->setSizes({kDesignedListWidth, kDesignedPaneWidth});
     if (QSplitterHandle *handle = ui->ListPaneSplitter->handle(1)) {
         handle->setToolTip(QStringLiteral("拖动或用左右方向键调整列表与正文的宽度"));
@@ -361,6 +372,21 @@ void Tftangshi::FormActivate()
     emit activated();
 }
 
+void Tftangshi::centrePoem()
+{
+    // A poem's lines are short: in a wide pane they stand in its middle, as
+    // on a page, rather than at its left edge. Other texts fill the width.
+    QTextDocument &document = *ui->rc->document();
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setLeftMargin(0);
+    document.rootFrame()->setFrameFormat(frame);
+    if (m_paneContent != PaneContent::Poem)
+        return;
+    const qreal spare = ui->rc->viewport()->width() - document.idealWidth() - 2 * document.documentMargin();
+    frame.setLeftMargin(std::max<qreal>(0, spare / 2));
+    document.rootFrame()->setFrameFormat(frame);
+}
+
 void Tftangshi::resetPane()
 {
     m_shownPoemId.clear();
@@ -405,6 +431,7 @@ void Tftangshi::showPane()
     ui->rc->setCurrentCharFormat(QTextCharFormat());
     reader::renderPane(m_paneText, *ui->rc->document());
     ui->rc->moveCursor(QTextCursor::Start);
+    centrePoem();
     ui->rc->verticalScrollBar()->setValue(scrolled);
     const bool reciting = poem && m_recitation;
     for (QWidget *control : std::initializer_list<QWidget *>{ui->RevealPreviousButton, ui->RevealNextButton,
@@ -433,27 +460,42 @@ void Tftangshi::enableAuthorControls()
 void Tftangshi::applyColumnLayout()
 {
     // Widths first, then hide the id, as the user may have resized them.
+    m_fittingColumns = true;
     ui->DBGridEh1->setColumnWidth(1, kTitleColumnWidth);
     ui->DBGridEh1->setColumnWidth(2, kAuthorColumnWidth);
+    m_fittingColumns = false;
+    m_authorWidthByReader = false;
     ui->DBGridEh1->setColumnHidden(0, true);
     fitTitleColumn();
 }
 
 void Tftangshi::fitTitleColumn()
 {
-    // Titles are what gets cut: the title column takes whatever width the
-    // list has beyond its designed one (and gives it back), beside the
-    // author column as wide as the reader left it.
+    // A wider list shares its width: a quarter goes to the authors (up to
+    // twice their designed width, enough for the longest names), the rest
+    // to the titles, which are what gets cut; narrower, the titles give it
+    // back. An author column the reader has sized keeps its width.
     // Until the window is shown the splitter has not placed the list's group.
     const int listGrowth = ui->GroupBox1->isVisible() ? ui->GroupBox1->width() - kDesignedListWidth : 0;
+    m_fittingColumns = true;
+    if (!m_authorWidthByReader)
+        ui->DBGridEh1->setColumnWidth(2, kAuthorColumnWidth + std::clamp(listGrowth / 4, 0, kAuthorColumnWidth));
     const int title = kTitleColumnWidth + kAuthorColumnWidth + listGrowth - ui->DBGridEh1->columnWidth(2);
     ui->DBGridEh1->setColumnWidth(1, std::max(kNarrowestTitleColumn, title));
+    m_fittingColumns = false;
 }
 
 bool Tftangshi::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->DBGridEh1 && event->type() == QEvent::Resize)
         fitTitleColumn();
+    if (watched == ui->rc->viewport() && event->type() == QEvent::Resize)
+        centrePoem();
+    if (watched == ui->GroupBox4 && event->type() == QEvent::Resize) {
+        const int shift = std::max(0, (ui->GroupBox4->width() - m_designedTuneGroupWidth) / 2);
+        for (const auto &[button, x] : std::as_const(m_tuneButtonPlaces))
+            button->move(x + shift, button->y());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -164,6 +164,8 @@ private:
     static void syncSwitch(QCheckBox &box, QAction &action, bool on);
     // Composes the pane's layers over what it shows and puts the result in.
     void showPane();
+    // The shown poem in the middle of a wide pane.
+    void centrePoem();
     // Back to an empty pane of no poem and no author.
     void resetPane();
     void showAuthorPage(const QString &author);
@@ -223,6 +225,12 @@ private:
     // What the status line says of the list, and whether the pane is being read.
     QString m_resultLine;
     bool m_speaking = false;
+    // The columns are being fitted, not sized by the reader; whether the
+    // reader sized the author column since the list was laid out.
+    bool m_fittingColumns = false;
+    bool m_authorWidthByReader = false;
+    QList<std::pair<QWidget *, int>> m_tuneButtonPlaces;
+    int m_designedTuneGroupWidth = 0;
     QList<QPointer<QWidget>> m_programWindows;
     QPointer<QWindow> m_lastFocusWindow;
     bool m_everActivated = false;

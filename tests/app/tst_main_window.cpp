@@ -800,8 +800,12 @@ void MainWindowTest::enlargingTheWindowGrowsListAndPane()
     QCOMPARE(inWindow(*ui.Panel1), QRect(0, 692, 1009, 20));
     QCOMPARE(ui.DBGridEh1->size(), listSize + QSize(listGain, 100));
     QCOMPARE(ui.rc->size(), paneSize + QSize(200 - listGain, 100));
-    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + listGain);
-    QCOMPARE(ui.DBGridEh1->columnWidth(2), 55);
+    // A quarter of what the list gains goes to the authors, the rest to the
+    // titles.
+    QCOMPARE(ui.DBGridEh1->columnWidth(2), 55 + listGain / 4);
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + listGain - listGain / 4);
+    // The tune buttons keep to the middle of their wider group.
+    QCOMPARE(ui.Button3->x(), 12 + (553 - 353) / 2);
     QCOMPARE(ui.StaticText1->geometry(), QRect(120, -1, 52, 17));
 }
 
@@ -824,7 +828,8 @@ void MainWindowTest::splitterMovesByMouseAndKeyboard()
     QCOMPARE(ui.GroupBox1->width(), 259);
     QTest::keyClick(handle, Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(ui.GroupBox1->width(), 309);
-    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 60);
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 60 - 60 / 4);
+    QCOMPARE(ui.DBGridEh1->columnWidth(2), 55 + 60 / 4);
     QTest::keyClick(handle, Qt::Key_Left);
     QCOMPARE(ui.GroupBox1->width(), 299);
     // Home: as narrow as the list's group allows, never collapsed.
@@ -840,7 +845,7 @@ void MainWindowTest::splitterMovesByMouseAndKeyboard()
     QTest::mouseMove(handle, grip + QPoint(40, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
     QCOMPARE(ui.GroupBox1->width(), 289);
-    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 40);
+    QCOMPARE(ui.DBGridEh1->columnWidth(1), 155 + 40 - 40 / 4);
 
     // The headings are dragged too: a wider author column leaves the title
     // column what remains.
