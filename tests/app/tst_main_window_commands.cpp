@@ -80,8 +80,8 @@ void MainWindowCommandsTest::paneMenuHasItsItemsInOrder()
     QStringList captions;
     for (QAction *item : m_window->paneMenu()->actions())
         captions.append(item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(captions, (QStringList{QStringLiteral("复制所选"), QStringLiteral("复制全文"), QStringLiteral("打印…"),
-                                    QStringLiteral("导出 PDF…"), QStringLiteral("-"), QStringLiteral("全文朗读"),
+    QCOMPARE(captions, (QStringList{QStringLiteral("复制所选"), QStringLiteral("复制全文"), QStringLiteral("打印..."),
+                                    QStringLiteral("导出 PDF..."), QStringLiteral("-"), QStringLiteral("全文朗读"),
                                     QStringLiteral("暂停朗读"), QStringLiteral("-"), QStringLiteral("作者简介"),
                                     QStringLiteral("全部作品"), QStringLiteral("随机一首"), QStringLiteral("繁體显示"),
                                     QStringLiteral("平仄"), QStringLiteral("拼音"), QStringLiteral("背诵"),
