@@ -42,6 +42,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -52,6 +53,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QToolBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -620,9 +622,23 @@ void Tftangshi::PrintClick()
     printer.setDocName(shownTitle());
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *pages) {
+    // The handout's choice, where the reader sees its effect: a switch on the
+    // preview's own toolbar, which paints the pages again.
+    reader::PageOptions options;
+    QAction termInBlack(QStringLiteral("检索词印成黑色"), &preview);
+    termInBlack.setCheckable(true);
+    termInBlack.setObjectName(QStringLiteral("TermInBlackAction"));
+    if (QToolBar *tools = preview.findChild<QToolBar *>())
+        tools->addAction(&termInBlack);
+    auto *pagesView = preview.findChild<QPrintPreviewWidget *>();
+    connect(&termInBlack, &QAction::toggled, &preview, [&options, pagesView](bool black) {
+        options.termInBlack = black;
+        if (pagesView)
+            pagesView->updatePreview();
+    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options](QPrinter *pages) {
         // A printer that cannot start says so, instead of printing nothing.
-        if (!reader::paintPages(*ui->rc->document(), *pages))
+        if (!reader::paintPages(*ui->rc->document(), *pages, options))
             warn(QStringLiteral("无法打印：打印机无法开始绘制页面"));
     });
     preview.exec();

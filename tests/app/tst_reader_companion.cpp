@@ -20,6 +20,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QToolBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -387,15 +389,27 @@ void ReaderCompanionTest::printShowsThePaneInAPreview()
 {
     m_fixture.showRow(0);
     int pages = 0;
+    bool inToolbar = false;
+    int repaints = 0;
     QString title;
     whenOpen<QPrintPreviewDialog>([&](QPrintPreviewDialog &preview) {
         auto *widget = preview.findChild<QPrintPreviewWidget *>();
         widget->updatePreview();
         pages = widget->pageCount();
         title = preview.printer()->docName();
+        // The handout's choice is on the preview's toolbar and paints again.
+        auto *black = preview.findChild<QAction *>(u"TermInBlackAction"_s);
+        inToolbar = black && black->isCheckable() && preview.findChild<QToolBar *>()->actions().contains(black);
+        if (black) {
+            QSignalSpy repainted(&preview, &QPrintPreviewDialog::paintRequested);
+            black->setChecked(true);
+            repaints = int(repainted.size());
+        }
         preview.reject();
     });
     window().PrintClick();
+    QVERIFY(inToolbar);
+    QCOMPARE(repaints, 1);
     QCOMPARE(pages, 1);
     QCOMPARE(title, u"水调歌头·明月几时有"_s);
 }
