@@ -91,9 +91,7 @@ int main(int argc, char *argv[])
     int status = 1;
     QTimer::singleShot(1500, &window, [&] {
         if (view == QStringLiteral("pdf")) {
-            auto *pane = window.findChild<QTextEdit *>(QStringLiteral("rc"));
-            status
-                = pane && !reader::writePdf(*pane->document(), output, QStringLiteral("水调歌头·明月几时有")) ? 0 : 1;
+            status = !reader::writePdf(*window.pageDocument(), output, QStringLiteral("水调歌头·明月几时有")) ? 0 : 1;
         } else {
             status = window.grab().save(output) ? 0 : 1;
         }

@@ -615,8 +615,21 @@ QString Tftangshi::shownTitle() const
     return m_traditional ? collection::toTraditional(m_paneTitle) : m_paneTitle;
 }
 
+std::unique_ptr<QTextDocument> Tftangshi::pageDocument() const
+{
+    // A poem goes on paper as a handout, its title set apart; anything else
+    // as the pane shows it.
+    if (m_paneContent != PaneContent::Poem)
+        return std::unique_ptr<QTextDocument>(ui->rc->document()->clone());
+    auto page = std::make_unique<QTextDocument>();
+    page->setDefaultFont(ui->rc->document()->defaultFont());
+    reader::renderHandout(m_paneText, *page);
+    return page;
+}
+
 void Tftangshi::PrintClick()
 {
+    const std::unique_ptr<QTextDocument> page = pageDocument();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(reader::poemPageLayout());
     printer.setDocName(shownTitle());
@@ -636,9 +649,9 @@ void Tftangshi::PrintClick()
         if (pagesView)
             pagesView->updatePreview();
     });
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options](QPrinter *pages) {
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &options, &page](QPrinter *pages) {
         // A printer that cannot start says so, instead of printing nothing.
-        if (!reader::paintPages(*ui->rc->document(), *pages, options))
+        if (!reader::paintPages(*page, *pages, options))
             warn(QStringLiteral("无法打印：打印机无法开始绘制页面"));
     });
     preview.exec();
@@ -651,10 +664,11 @@ void Tftangshi::ExportPdfClick()
     PdfExportDialog dialog(reader::pdfFileFor(title, QDir(folder).exists() ? folder : QDir::homePath()), this);
     // The dialog writes, so that a path that cannot be written keeps it open
     // with the reason, the path still there to correct.
-    dialog.setWriter([this, &dialog, &title](const QString &file) {
+    const std::unique_ptr<QTextDocument> page = pageDocument();
+    dialog.setWriter([&dialog, &title, &page](const QString &file) {
         reader::PageOptions options;
         options.termInBlack = dialog.termInBlack();
-        return reader::writePdf(*ui->rc->document(), file, title, options);
+        return reader::writePdf(*page, file, title, options);
     });
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -21,6 +21,7 @@
 class QAction;
 class QCheckBox;
 class QDialog;
+class QTextDocument;
 class QLabel;
 class TunePanel;
 class TForm3;
@@ -114,6 +115,8 @@ public:
     // PDF file where the reader chooses.
     void PrintClick();
     void ExportPdfClick();
+    // What goes on paper: a poem as a handout, anything else as shown.
+    std::unique_ptr<QTextDocument> pageDocument() const;
     // Titles, authors and the pane in traditional characters, for the session.
     void setTraditional(bool traditional);
     bool traditional() const { return m_traditional; }

@@ -144,14 +144,36 @@ void insertRuns(QTextCursor &cursor, const PaneLine &line, Text text, Format for
         cursor.insertText(run, runFormat);
 }
 
-void insertParagraphLine(QTextCursor &cursor, const PaneLine &line, bool &first)
+// How a line is set apart: a handout's title larger and its lines centred.
+struct LineLook
+{
+    int sizeStep = 0;
+    bool bold = false;
+    bool centred = false;
+
+    QTextCharFormat apply(QTextCharFormat format) const
+    {
+        if (sizeStep != 0)
+            format.setProperty(QTextFormat::FontSizeAdjustment, sizeStep);
+        if (bold)
+            format.setFontWeight(QFont::Bold);
+        return format;
+    }
+};
+
+void insertParagraphLine(QTextCursor &cursor, const PaneLine &line, bool &first, const LineLook &look = {})
 {
     startParagraph(cursor, first);
+    if (look.centred) {
+        QTextBlockFormat block = cursor.blockFormat();
+        block.setAlignment(Qt::AlignHCenter);
+        cursor.setBlockFormat(block);
+    }
     if (line.kind == PaneLine::Kind::Note) {
         cursor.insertText(line.text(), QTextCharFormat());
         return;
     }
-    insertRuns(cursor, line, shownText, textFormat);
+    insertRuns(cursor, line, shownText, [&look](const PaneCell &cell) { return look.apply(textFormat(cell)); });
     if (hasToneMarks(line)) {
         startParagraph(cursor, first);
         insertRuns(cursor, line, toneText, toneFormat);
@@ -162,7 +184,7 @@ void insertParagraphLine(QTextCursor &cursor, const PaneLine &line, bool &first)
     }
 }
 
-void insertTableLine(QTextCursor &cursor, const PaneLine &line, bool &first)
+void insertTableLine(QTextCursor &cursor, const PaneLine &line, bool &first, const LineLook &look = {})
 {
     startParagraph(cursor, first);
     const bool tones = hasToneMarks(line);
@@ -177,6 +199,8 @@ void insertTableLine(QTextCursor &cursor, const PaneLine &line, bool &first)
     tableFormat.setCellPadding(0);
     tableFormat.setCellSpacing(kReadingGap);
     tableFormat.setMargin(0);
+    if (look.centred)
+        tableFormat.setAlignment(Qt::AlignHCenter);
     QTextTable *table = cursor.insertTable(rows, int(line.cells.size()), tableFormat);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
@@ -191,7 +215,7 @@ void insertTableLine(QTextCursor &cursor, const PaneLine &line, bool &first)
             at.insertText(text, format);
         };
         put(cell.hidden ? QString() : cell.reading, reading);
-        put(shownText(cell), textFormat(cell));
+        put(shownText(cell), look.apply(textFormat(cell)));
         if (tones)
             put(toneText(cell), toneFormat(cell));
         if (pattern)
@@ -210,7 +234,58 @@ QString readingLine(const PaneLine &line)
     return readings.join(u' ');
 }
 
+void insertLine(QTextCursor &cursor, const PaneLine &line, bool &first, const LineLook &look = {})
+{
+    if (hasReadings(line))
+        insertTableLine(cursor, line, first, look);
+    else
+        insertParagraphLine(cursor, line, first, look);
+}
+
+// The cells of a line that come from one field.
+PaneLine fieldLine(const PaneLine &line, PoemField field)
+{
+    PaneLine part;
+    part.kind = PaneLine::Kind::Heading;
+    for (const PaneCell &cell : line.cells) {
+        if (cell.field == field)
+            part.cells.append(cell);
+    }
+    return part;
+}
+
+void insertSummary(QTextCursor &cursor, const PaneText &pane, bool &first)
+{
+    if (pane.summary.isEmpty())
+        return;
+    startParagraph(cursor, first);
+    startParagraph(cursor, first);
+    QTextCharFormat format;
+    format.setForeground(kSummaryColour);
+    cursor.insertText(pane.summary, format);
+}
+
 } // namespace
+
+void renderHandout(const PaneText &pane, QTextDocument &document)
+{
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    bool first = true;
+    for (const PaneLine &line : pane.lines) {
+        if (line.kind != PaneLine::Kind::Heading) {
+            insertLine(cursor, line, first);
+            continue;
+        }
+        // The title larger, on its line; the poet under it.
+        insertLine(cursor, fieldLine(line, PoemField::Title), first, {2, true, true});
+        insertLine(cursor, fieldLine(line, PoemField::Author), first, {0, false, true});
+    }
+    insertSummary(cursor, pane, first);
+    cursor.endEditBlock();
+}
 
 void renderPane(const PaneText &pane, QTextDocument &document)
 {
@@ -228,19 +303,9 @@ void renderPane(const PaneText &pane, QTextDocument &document)
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     bool first = true;
-    for (const PaneLine &line : pane.lines) {
-        if (hasReadings(line))
-            insertTableLine(cursor, line, first);
-        else
-            insertParagraphLine(cursor, line, first);
-    }
-    if (!pane.summary.isEmpty()) {
-        startParagraph(cursor, first);
-        startParagraph(cursor, first);
-        QTextCharFormat format;
-        format.setForeground(kSummaryColour);
-        cursor.insertText(pane.summary, format);
-    }
+    for (const PaneLine &line : pane.lines)
+        insertLine(cursor, line, first);
+    insertSummary(cursor, pane, first);
     cursor.endEditBlock();
 }
 

@@ -19,6 +19,10 @@ namespace reader {
 // The verdict on the pattern ends the text.
 void renderPane(const PaneText &pane, QTextDocument &document);
 
+// The poem as a handout for paper or PDF: as renderPane, but the title
+// larger and centred on a line of its own, the poet centred under it.
+void renderHandout(const PaneText &pane, QTextDocument &document);
+
 // The pane as plain text: each line's readings (separated by spaces) above
 // it, its marks below; hidden characters as blanks.
 QString paneCopyText(const PaneText &pane);

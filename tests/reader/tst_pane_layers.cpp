@@ -70,6 +70,7 @@ private slots:
     void recitation_data();
     void recitation();
     void copyAndSpeechText();
+    void handoutSetsTheTitleApart();
 };
 
 void PaneLayersTest::baseLayerIsTheComposedText_data()
@@ -318,6 +319,25 @@ void PaneLayersTest::copyAndSpeechText()
              u"tí mǒu\n\u3000\u3000题\u3000\u3000【作者】：某\n\nmíng yuè tiān\n明月，天\n"_s + fakeTone(U'明').mark
                  + u"◆\u3000"_s + fakeTone(U'天').mark);
     QCOMPARE(reader::paneSpeechText(pane), u"\u3000\u3000题\u3000\u3000【作者】：某\n\n明月，天"_s);
+}
+
+void PaneLayersTest::handoutSetsTheTitleApart()
+{
+    reader::PaneText pane = reader::poemLayer(kShuidiao);
+    reader::highlightLayer(pane, u"明月"_s);
+    QTextDocument document;
+    reader::renderHandout(pane, document);
+    // Title, poet, the blank line, the verse: no label, no indent.
+    QCOMPARE(document.toPlainText(), u"水调歌头\n苏轼\n\n明月几时有？把酒问青天。\n不知天上宫阙，今夕是何年。"_s);
+    const QTextBlock title = document.firstBlock();
+    const QTextBlock poet = title.next();
+    QCOMPARE(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(poet.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(title.charFormat().property(QTextFormat::FontSizeAdjustment).toInt() > 0
+            || title.begin().fragment().charFormat().property(QTextFormat::FontSizeAdjustment).toInt() > 0);
+    QCOMPARE(poet.begin().fragment().charFormat().property(QTextFormat::FontSizeAdjustment).toInt(), 0);
+    // The red term stays red on paper.
+    QCOMPARE(redText(document), u"明月"_s);
 }
 
 QTEST_MAIN(PaneLayersTest)
