@@ -9,10 +9,12 @@ log, which records every utterance as a "SPEECH OUTPUT" line; then the program
   - the search box is spoken when the window takes the focus;
   - Alt+A, the poet's name typed, Enter: the count of poems found ("共 N 首")
     and the first poem's title, though the focus stays in the box;
+    (and nothing of the list, where the focus has not gone);
   - Ctrl+I: the poet's page (name and "共收词 N 首", the same count);
-  - Ctrl+R: a random poem's title and author, the poem the pane shows;
+  - Down: into the list, whose first poem is spoken;
+  - Ctrl+R there: a random poem's title and author, the poem the pane shows;
   - Ctrl+T: "繁体显示", and again "简体显示";
-  - a title search that finds nothing: "未找到 …";
+  - Ctrl+F, Alt+T, a title search that finds nothing: "未找到 …";
   - Alt+W: the focus in the poem's text, which is spoken by its name.
 Each line is waited for a few seconds at most; a missing one fails the test
 with the tail of Orca's log. Prints one line per check; exits 1 on the first
@@ -180,10 +182,11 @@ def pane_text(pid):
 
 
 def search(log, field_key, term):
-    """Chooses the field, replaces the box's text with the term, searches;
-    returns the log's mark from before Enter."""
+    """From anywhere, the focus to the box (its text selected), the field
+    chosen, the term typed over the text, Enter; returns the log's mark from
+    before Enter."""
+    xdotool("key", "ctrl+f")
     xdotool("key", field_key)
-    xdotool("key", "ctrl+a")
     xdotool("type", "--delay", "20", term)
     mark = log.mark()
     xdotool("key", "Return")
@@ -209,15 +212,24 @@ def run(program, run_dir, log_path):
         # A search by author, pinyin typed: the focus stays in the box, and
         # what was found is heard all the same.
         mark = search(log, "alt+a", POET_PINYIN)
-        found = log.hear(re.compile(r"共 (\d+) 首").search, "the count of poems found", mark)
-        count = int(re.search(r"共 (\d+) 首", found).group(1))
+        found = log.hear(re.compile(r"共 (\d+) 首，").search, "the count of poems found", mark)
+        count, first = re.search(r"共 (\d+) 首，(\S+?)\.?$", found).groups()
+        count = int(count)
         check(count > 0, "the search by author finds %d poems" % count)
+        # The new list's current row is no focus: the keys still go to the box.
+        check(not [said for said in log.spoken(mark) if "作品列表" in said],
+              "nothing is said of the list, which the focus has not entered")
 
         mark = log.mark()
         xdotool("key", "ctrl+i")
         page = log.hear(lambda said: POET in said and "共收词" in said, "the poet's page", mark)
         check("共收词 %d 首" % count in page, "the poet's page counts the %d poems the search found" % count)
         xdotool("key", "ctrl+i")
+
+        # From the box down into the list: the poem first found.
+        mark = log.mark()
+        xdotool("key", "Down")
+        log.hear(first, "the list's current row on entering it", mark)
 
         mark = log.mark()
         xdotool("key", "ctrl+r")
