@@ -1,10 +1,12 @@
 #include "app/result_list.h"
 
+#include <QAccessible>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 namespace {
 
@@ -115,4 +117,35 @@ bool ResultList::focusNextPrevChild(bool next)
             return QWidget::focusNextPrevChild(next);
     }
     return QTableView::focusNextPrevChild(next);
+}
+
+void ResultList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Qt's table view tells a screen reader that its new current cell has the
+    // focus whether the view has it or not: a search from the box would move
+    // the reader's focus into the list while the keys still go to the box.
+    // Without the focus, the current row changes quietly.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void ResultList::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // Qt tells a screen reader that the list has the focus, not on which row:
+    // the row it is on is said after the list (from the event loop, once the
+    // list's own focus has been told).
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+        QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+        if (QAccessibleInterface *cell
+            = table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr) {
+            QAccessibleEvent focus(cell, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
 }

@@ -4,11 +4,13 @@
 #include "base/keyboard_splitter.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
+
+// The window's child that carries announcements where Qt has no event for them.
+const QString kNoticeName = QStringLiteral("vennali-announcement");
 
 // A clickable label: a link or a push button, named by its caption (or its
 // hint, for a picture), pressed by its press action.
@@ -119,6 +121,8 @@ QAccessibleInterface *programWidgets(const QString &className, QObject *object)
     // it is the program's window, named with its caption.
     if (className == QLatin1String("Tftangshi"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (object && object->objectName() == kNoticeName && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
 }
 
@@ -143,12 +147,27 @@ void announce(QWidget &source, const QString &text)
     QAccessibleAnnouncementEvent announcement(&source, text);
     QAccessible::updateAccessibility(&announcement);
 #else
-    QWidget *focused = QApplication::focusWidget();
-    QWidget &speaker = focused && focused->window() == source.window() ? *focused : source;
-    // Setting a description tells the accessibility bus of the change; the
-    // same text twice is a change too, so it is cleared first.
-    speaker.setAccessibleDescription(QString());
-    speaker.setAccessibleDescription(text);
+    // Without that event, a notification appearing is what Orca (43, Debian
+    // 12's) speaks wherever the focus is: its name, as "notification ...".
+    // A description change of the focused control is spoken only when Orca
+    // holds that control as the focus, which it does not for the result list
+    // (it follows the list's current cell), and it would replace the
+    // control's own description, read again each time the focus comes back.
+    // The notification is a widget without size or paint of its own, shown
+    // anew for each text (the same text twice is said twice).
+    QWidget *window = source.window();
+    auto *notice = window->findChild<QWidget *>(kNoticeName, Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        notice = new QWidget(window);
+        notice->setObjectName(kNoticeName);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->setGeometry(0, 0, 1, 1);
+        notice->lower();
+    }
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
 #endif
 }
 

@@ -14,9 +14,8 @@ void installInterfaces();
 // Says `text` to a screen reader without moving the focus: something the
 // reader should hear that changed elsewhere (a search that found nothing, a
 // poem shown by a menu). Qt 6.8 and later have an announcement for it; with
-// an older Qt the widget that has the focus (or `source` when none has)
-// takes the text as its description, whose change Orca speaks for the
-// object it is on.
+// an older Qt a notification in `source`'s window shows the text, which a
+// screen reader speaks wherever the focus is.
 void announce(QWidget &source, const QString &text);
 
 } // namespace accessibility

@@ -37,8 +37,10 @@ packages=(
   poppler-utils
   # the package and its check
   file lintian
-  # the screen-reader test: its Python client of the accessibility bus
-  python3-pyatspi
+  # the screen-reader tests: their Python client of the accessibility bus, and
+  # the screen reader Orca itself (speaking through speech-dispatcher's dummy
+  # module, which needs no sound card)
+  python3-pyatspi orca
 )
 
 missing=()
