@@ -10,6 +10,9 @@
 //                   table loaded once beforehand, as the window keeps it
 //   <poem>/pinyin   and the readings read from the collection, above
 //   <poem>/both     both
+//   <poem>/both_cleared_first  both, the pane's document cleared on its own
+//                   first (as renderPane did before it removed the old
+//                   content in the same edit as it inserts the new)
 //
 // At the end each variant's time is printed as a ratio to its poem's plain
 // one (medians with --benchmark_repetitions). Then anthology/<variant>: the
@@ -224,6 +227,10 @@ int main(int argc, char **argv)
     }
     // One pass down the list is one iteration: the pane shows each poem once.
     for (const auto &[variant, layers] : variants) {
+        // The earlier rendering is compared on the two poems; a pass down the
+        // list with it would only lengthen the run.
+        if (layers.clearedFirst)
+            continue;
         benchmark::RegisterBenchmark((std::string("anthology/") + variant).c_str(),
                                      [&window, &anthology, layers = layers](benchmark::State &state) {
                                          showEach(state, window, anthology, layers);
