@@ -1,8 +1,9 @@
 #pragma once
 // Google Benchmark's console report, followed by every benchmark's real time
-// as a ratio of one baseline benchmark's, measured in the same run. With
-// --benchmark_repetitions the medians are compared, which a busy machine
-// disturbs less than the means; runs that stopped with an error are left out.
+// as a ratio of one baseline benchmark's (or of its group's baseline),
+// measured in the same run. With --benchmark_repetitions the medians are
+// compared, which a busy machine disturbs less than the means; runs that
+// stopped with an error are left out.
 
 #include "bench_support.h"
 
@@ -22,6 +23,17 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     explicit RatioReporter(std::string baseline)
         : m_baseline(std::move(baseline))
+    {
+    }
+    // Benchmarks named "<group>/<variant>", each compared with the baseline
+    // variant of its own group.
+    struct PerGroup
+    {
+        std::string baseline;
+    };
+    explicit RatioReporter(PerGroup perGroup)
+        : m_baseline(std::move(perGroup.baseline))
+        , m_grouped(true)
     {
     }
 
@@ -44,6 +56,20 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        if (m_grouped) {
+            // "<group>/<variant>" against "<group>/<baseline>".
+            for (const auto &[name, times] : m_times) {
+                const std::string::size_type slash = name.find('/');
+                if (slash == std::string::npos || name.compare(slash + 1, std::string::npos, m_baseline) == 0)
+                    continue;
+                const auto baseline = m_times.find(name.substr(0, slash + 1) + m_baseline);
+                if (baseline != m_times.end())
+                    std::printf("ratio %-28s /%s: %.3f\n", name.c_str(), baseline->first.c_str(),
+                                times.typical() / baseline->second.typical());
+            }
+            std::fflush(stdout);
+            return;
+        }
         const auto baseline = m_times.find(m_baseline);
         if (baseline == m_times.end())
             return;
@@ -65,6 +91,7 @@ private:
         double typical() const { return median ? *median : sum / count; }
     };
     const std::string m_baseline;
+    const bool m_grouped = false;
     std::map<std::string, Times> m_times;
 };
 

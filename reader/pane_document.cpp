@@ -25,6 +25,7 @@ const QColor kMarkColour(0x55, 0x44, 0x33);
 const QColor kPatternColour(0x99, 0x88, 0x77);
 const QColor kDepartureColour(0xc0, 0x50, 0x00);
 const QColor kSummaryColour(0x55, 0x44, 0x33);
+constexpr qsizetype kMostFormatsKept = 4096;
 
 bool isWide(const QString &character)
 {
@@ -299,9 +300,19 @@ void renderPane(const PaneText &pane, QTextDocument &document)
         document.setPlainText(pane.text());
         return;
     }
-    document.clear();
+    // The old content goes in the same edit as the new comes: cleared on its
+    // own, the empty document would be laid out and reported, the pane's
+    // scroll bar hidden, and the new poem laid out twice, once at each width.
+    // The document keeps every format it has held until cleared (each tone
+    // note's hover text is one), so after many poems it is cleared after all.
+    if (document.allFormats().size() > kMostFormatsKept)
+        document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
     bool first = true;
     for (const PaneLine &line : pane.lines)
         insertLine(cursor, line, first);

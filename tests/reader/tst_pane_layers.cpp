@@ -65,6 +65,8 @@ private slots:
     void scriptAndHighlightCompose();
     void readingsAlignWithStoredCharacters();
     void readingsRenderAboveTheirCharacters();
+    void renderingAgainReplacesEverything();
+    void formatsOfEarlierPanesDoNotPileUp();
     void toneMarksAlignUnderTheirLine();
     void patternMarksAndDepartures();
     void recitation_data();
@@ -215,6 +217,51 @@ void PaneLayersTest::readingsRenderAboveTheirCharacters()
         }
     }
     QCOMPARE(redText(document), u"明月"_s);
+}
+
+// The pane's document is rendered into again and again: what it showed
+// before, tables and red included, leaves nothing behind.
+void PaneLayersTest::renderingAgainReplacesEverything()
+{
+    reader::PaneText annotated = reader::poemLayer(kShuidiao);
+    reader::highlightLayer(annotated, u"水调"_s);
+    reader::readingLayer(annotated, {{u"shuǐ"_s, u"diào"_s}, {}, {u"míng"_s}});
+    reader::toneLayer(annotated, fakeNotes(kShuidiao.body));
+    reader::PaneText plain = reader::poemLayer(kShuidiao);
+    reader::highlightLayer(plain, u"青天"_s);
+
+    for (const auto &[before, after] : {std::pair{&annotated, &plain}, std::pair{&plain, &annotated}}) {
+        QTextDocument fresh;
+        reader::renderPane(*after, fresh);
+        QTextDocument reused;
+        reader::renderPane(*before, reused);
+        reader::renderPane(*after, reused);
+        QCOMPARE(reused.toPlainText(), fresh.toPlainText());
+        QCOMPARE(reused.rootFrame()->childFrames().size(), fresh.rootFrame()->childFrames().size());
+        QCOMPARE(redText(reused), redText(fresh));
+        QCOMPARE(reused.blockCount(), fresh.blockCount());
+        for (QTextBlock a = reused.begin(), b = fresh.begin(); a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+            QCOMPARE(a.blockFormat(), b.blockFormat());
+            QCOMPARE(a.charFormat(), b.charFormat());
+        }
+    }
+}
+
+// Each tone note's hover text is a format of its own, which a document keeps
+// until cleared: a pane showing poem after poem stays within a bound.
+void PaneLayersTest::formatsOfEarlierPanesDoNotPileUp()
+{
+    QTextDocument document;
+    for (int poem = 0; poem < 200; ++poem) {
+        reader::PaneText pane = reader::poemLayer(kShuidiao);
+        QList<reader::ToneNote> notes = fakeNotes(kShuidiao.body);
+        for (int i = 0; i < notes.size(); ++i)
+            notes[i].note = u"poem %1 character %2"_s.arg(poem).arg(i);
+        reader::toneLayer(pane, notes);
+        reader::renderPane(pane, document);
+    }
+    QVERIFY2(document.allFormats().size() < 5000, qPrintable(QString::number(document.allFormats().size())));
+    QVERIFY(document.toPlainText().contains(u"明月几时有"_s));
 }
 
 void PaneLayersTest::toneMarksAlignUnderTheirLine()
