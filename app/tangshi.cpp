@@ -57,6 +57,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -378,14 +379,20 @@ void Tftangshi::centrePoem()
 {
     // A poem's lines are short: in a wide pane they stand in its middle, as
     // on a page, rather than at its left edge. Other texts fill the width.
+    // The frame is changed only when its margin must move: each change lays
+    // the whole document out again, and an instructions file may be long.
     QTextDocument &document = *ui->rc->document();
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setLeftMargin(0);
-    document.rootFrame()->setFrameFormat(frame);
-    if (m_paneContent != PaneContent::Poem)
+    // The root frame's margins are the document's own margin.
+    const qreal margin = frame.leftMargin();
+    qreal wanted = document.documentMargin();
+    if (m_paneContent == PaneContent::Poem) {
+        const qreal lines = document.idealWidth();
+        wanted += std::max<qreal>(0, (ui->rc->viewport()->width() - lines - 2 * document.documentMargin()) / 2);
+    }
+    if (std::abs(wanted - margin) < 1)
         return;
-    const qreal spare = ui->rc->viewport()->width() - document.idealWidth() - 2 * document.documentMargin();
-    frame.setLeftMargin(std::max<qreal>(0, spare / 2));
+    frame.setLeftMargin(wanted);
     document.rootFrame()->setFrameFormat(frame);
 }
 
