@@ -73,7 +73,12 @@ class OrcaLog:
         # --replace would kill it, wherever it runs (a developer's own screen
         # reader, this test run from another build): in a process namespace of
         # its own, it sees no other. Its speech-dispatcher ends with it.
-        self.process = subprocess.Popen(["unshare", "--map-current-user", "--pid", "--mount-proc", "--kill-child",
+        # Root makes the namespaces itself; anyone else through a user
+        # namespace, which the kernel refuses inside a chroot (a clean root
+        # is one), where the tests run as root.
+        as_root = os.geteuid() == 0
+        user = [] if as_root else ["--map-current-user"]
+        self.process = subprocess.Popen(["unshare", *user, "--pid", "--mount-proc", "--kill-child",
                                          "orca", "--debug-file=/dev/stdout"],
                                         stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
         os.close(slave)
