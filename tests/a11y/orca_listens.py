@@ -41,6 +41,33 @@ POET_PINYIN = "liqingzhao"
 NOTHING = "zzqqxxzz"
 
 
+
+ORCA = ["orca", "--debug-file=/dev/stdout"]
+
+
+def orca_command():
+    """Orca in a process namespace of its own where one can be made: root
+    makes it itself, anyone else through a user namespace. Where neither can
+    (a chroot, as a clean root is, refuses both a user namespace and a
+    private copy of a root that is no mount point), Orca runs as it is, which
+    is safe only when no other Orca of this user runs: then the test stops
+    rather than let Orca's start kill a reader's screen reader."""
+    user = [] if os.geteuid() == 0 else ["--map-current-user"]
+    isolated = ["unshare", *user, "--pid", "--mount-proc", "--kill-child"]
+    if subprocess.run([*isolated, "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        return [*isolated, *ORCA]
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                words = cmdline.read().split(b"\0")
+            mine = os.stat(f"/proc/{pid}").st_uid == os.geteuid()
+        except OSError:
+            continue
+        if mine and any(os.path.basename(word) == b"orca" for word in words[:2]):
+            sys.exit("FAILED: no process namespace can be made here, and another Orca of this user runs "
+                     f"(pid {pid}): starting one would end it")
+    return ORCA
+
 class CheckFailed(Exception):
     pass
 
@@ -73,14 +100,7 @@ class OrcaLog:
         # --replace would kill it, wherever it runs (a developer's own screen
         # reader, this test run from another build): in a process namespace of
         # its own, it sees no other. Its speech-dispatcher ends with it.
-        # Root makes the namespaces itself; anyone else through a user
-        # namespace, which the kernel refuses inside a chroot (a clean root
-        # is one), where the tests run as root.
-        as_root = os.geteuid() == 0
-        user = [] if as_root else ["--map-current-user"]
-        self.process = subprocess.Popen(["unshare", *user, "--pid", "--mount-proc", "--kill-child",
-                                         "orca", "--debug-file=/dev/stdout"],
-                                        stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
+        self.process = subprocess.Popen(orca_command(), stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
         os.close(slave)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
