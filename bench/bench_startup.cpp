@@ -211,8 +211,10 @@ Sample runSqlcipher(const QString &sqlcipher, const QString &folder)
     process.setWorkingDirectory(folder);
     process.setStandardOutputFile(output.fileName());
     // The program's own statement (its GBK aliases reach the command line as
-    // UTF-8, which changes nothing but the headings).
-    const QString sql = QStringLiteral("PRAGMA key='%1'; %2;")
+    // UTF-8, which changes nothing but the headings), on the collection's
+    // SQLCipher 3 format, which SQLCipher 4 (Debian 13) reads only when told
+    // so after the key; SQLCipher 3 ignores the pragma.
+    const QString sql = QStringLiteral("PRAGMA key='%1'; PRAGMA cipher_compatibility = 3; %2;")
                             .arg(QString::fromLatin1(collection::kCollectionKey.toByteArray()),
                                  gbk::decode(collection::initialListStatement().sql));
     const double cpuBefore = childrenCpuMs();
