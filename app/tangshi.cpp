@@ -24,6 +24,7 @@
 #include "reader/author_page_text.h"
 #include "reader/pane_clipboard.h"
 #include "reader/pane_document.h"
+#include "reader/pane_hover.h"
 #include "reader/pane_pages.h"
 #include "reader/pane_zoom.h"
 #include "reader/poem_text.h"
@@ -45,6 +46,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QShortcut>
@@ -53,6 +55,7 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -109,6 +112,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     m_designedTuneGroupWidth = ui->GroupBox4->width();
     ui->GroupBox4->installEventFilter(this);
     ui->rc->viewport()->installEventFilter(this);
+    ui->rc->installEventFilter(this);
     ui->ListPaneSplitter->setSizes({kDesignedListWidth, kDesignedPaneWidth});
     if (QSplitterHandle *handle = ui->ListPaneSplitter->handle(1)) {
         handle->setToolTip(QStringLiteral("拖动或用左右方向键调整列表与正文的宽度"));
@@ -119,6 +123,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
 
     createMenus();
     paneZoom = new reader::PaneZoom(*ui->rc, *this);
+    m_paneHover = new reader::PaneHover(*ui->rc);
     prepareFirstPaint();
 
     // Loading the window opens the collection and the list of all poems (or
@@ -375,6 +380,23 @@ void Tftangshi::FormActivate()
     emit activated();
 }
 
+bool Tftangshi::readingsShown() const
+{
+    return m_pinyin && m_withReadings && m_paneContent == PaneContent::Poem;
+}
+
+void Tftangshi::showPaneSoon()
+{
+    // Once for a burst of resizes, when they are done.
+    if (m_paneDue)
+        return;
+    m_paneDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_paneDue = false;
+        showPane();
+    });
+}
+
 void Tftangshi::centrePoem()
 {
     // A poem's lines are short: in a wide pane they stand in its middle, as
@@ -438,7 +460,7 @@ void Tftangshi::showPane()
     m_paneText = pane;
     // The pane's default format again: no red of an earlier poem carries over.
     ui->rc->setCurrentCharFormat(QTextCharFormat());
-    reader::renderPane(m_paneText, *ui->rc->document());
+    m_paneHover->setTexts(reader::renderPane(m_paneText, *ui->rc->document()));
     ui->rc->moveCursor(QTextCursor::Start);
     centrePoem();
     ui->rc->verticalScrollBar()->setValue(scrolled);
@@ -498,8 +520,16 @@ bool Tftangshi::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->DBGridEh1 && event->type() == QEvent::Resize)
         fitTitleColumn();
-    if (watched == ui->rc->viewport() && event->type() == QEvent::Resize)
+    // Rows of readings are broken and their columns measured for the pane's
+    // width and font: a new one lays them out anew.
+    if (watched == ui->rc->viewport() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (readingsShown() && resize->size().width() != resize->oldSize().width())
+            showPaneSoon();
         centrePoem();
+    }
+    if (watched == ui->rc && event->type() == QEvent::FontChange && readingsShown())
+        showPaneSoon();
     if (watched == ui->GroupBox4 && event->type() == QEvent::Resize) {
         const int shift = std::max(0, (ui->GroupBox4->width() - m_designedTuneGroupWidth) / 2);
         for (const auto &[button, x] : std::as_const(m_tuneButtonPlaces))
@@ -722,14 +752,21 @@ void Tftangshi::addToneLayers(reader::PaneText &pane)
     const prosody::ToneTable *table = toneTable();
     if (!table)
         return;
+    // One conversion to traditional characters serves the marks and the
+    // judgement: it costs more than all the lookups.
+    const QString traditional = collection::toTraditionalAligned(m_poem.body);
     QList<reader::ToneNote> notes;
-    for (const prosody::CharacterNote &note : prosody::characterNotes(m_poem.body, *table))
+    for (const prosody::CharacterNote &note : prosody::characterNotes(m_poem.body, traditional, *table))
         notes.append({note.mark.isNull() ? QString() : QString(note.mark), note.note});
     reader::toneLayer(pane, notes);
     if (!m_withPatterns)
         return;
-    const prosody::PoemJudgement judgement
-        = prosody::judgePoem(m_poem.body, m_poemTune, prosody::readTuneShapes(*c1, m_poemTune), *table);
+    // A tune's patterns are read once: moving down a list of one tune asks
+    // for the same every time.
+    auto shapes = m_tuneShapes.constFind(m_poemTune);
+    if (shapes == m_tuneShapes.cend())
+        shapes = m_tuneShapes.insert(m_poemTune, prosody::readTuneShapes(*c1, m_poemTune));
+    const prosody::PoemJudgement judgement = prosody::judgePoem(m_poem.body, traditional, m_poemTune, *shapes, *table);
     // Departures are told by their place in the body's UTF-16 text, the
     // layers count characters.
     QList<int> departures;

@@ -8,9 +8,11 @@
 #include "collection/poem_list_query.h"
 #include "collection/sqlite_connection.h"
 #include "app/search_highlight.h"
+#include "prosody/tune_pattern.h"
 #include "reader/background_read_aloud.h"
 #include "reader/pane_layers.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +34,8 @@ class QModelIndex;
 
 namespace reader {
 class PaneZoom;
-}
+class PaneHover;
+} // namespace reader
 namespace prosody {
 class ToneTable;
 }
@@ -167,6 +170,10 @@ private:
     static void syncSwitch(QCheckBox &box, QAction &action, bool on);
     // Composes the pane's layers over what it shows and puts the result in.
     void showPane();
+    // Whether the pane shows a poem with its readings above.
+    bool readingsShown() const;
+    // showPane once the events in hand are handled.
+    void showPaneSoon();
     // The shown poem in the middle of a wide pane.
     void centrePoem();
     // Back to an empty pane of no poem and no author.
@@ -186,6 +193,7 @@ private:
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
     reader::PaneZoom *paneZoom = nullptr;
+    reader::PaneHover *m_paneHover = nullptr;
     // "更多词牌…", made when first opened: reading the tunes is no part of start-up.
     QPointer<TunePanel> tunePanel;
     // Speech runs on a thread of its own: a slow or stuck speech service never
@@ -214,6 +222,8 @@ private:
     bool m_toneMarks = false;
     std::unique_ptr<prosody::ToneTable> m_toneTable;
     QString m_toneTableError;
+    // The patterns of each tune shown with tone marks so far.
+    QHash<QString, std::vector<prosody::TuneShapePattern>> m_tuneShapes;
     // A collection file made before the patterns were counted has none.
     bool m_withPatterns = false;
     bool m_pinyin = false;
@@ -222,6 +232,7 @@ private:
     bool m_withReadings = false;
     std::optional<reader::FieldReadings> m_readings;
     QString m_readingsOf;
+    bool m_paneDue = false;
     bool m_recitation = false;
     bool m_hints = false;
     int m_revealedLines = 0;

@@ -6,8 +6,9 @@
 //
 //   <poem>/plain    its term in red, no annotation (the baseline)
 //   <poem>/tones    and the tone marks, the tune's pattern and its verdict
-//                   (the tune's patterns read, the poem judged); the tone
-//                   table loaded once beforehand, as the window keeps it
+//                   (the poem judged by its tune's patterns); the tone table
+//                   and each tune's patterns loaded once, as the window
+//                   keeps them
 //   <poem>/pinyin   and the readings read from the collection, above
 //   <poem>/both     both
 //   <poem>/both_cleared_first  both, the pane's document cleared on its own
@@ -32,6 +33,7 @@
 #include "collection/poem_readings.h"
 #include "collection/poem_statements.h"
 #include "collection/sqlite_connection.h"
+#include "collection/traditional_text.h"
 #include "prosody/tone_table.h"
 #include "prosody/tune_pattern.h"
 #include "prosody/tune_pattern_store.h"
@@ -45,6 +47,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTextCharFormat>
 #include <QTextEdit>
 
@@ -76,18 +79,23 @@ struct Window
     bool withPatterns = false;
     bool withReadings = false;
     QTextEdit &pane;
+    // Each tune's patterns, read the first time a poem of it is shown.
+    mutable QHash<QString, std::vector<prosody::TuneShapePattern>> tuneShapes;
 };
 
 void addToneLayers(const Window &window, reader::PaneText &pane, const reader::PoemSource &poem, const QString &tune)
 {
+    const QString traditional = collection::toTraditionalAligned(poem.body);
     QList<reader::ToneNote> notes;
-    for (const prosody::CharacterNote &note : prosody::characterNotes(poem.body, window.table))
+    for (const prosody::CharacterNote &note : prosody::characterNotes(poem.body, traditional, window.table))
         notes.append({note.mark.isNull() ? QString() : QString(note.mark), note.note});
     reader::toneLayer(pane, notes);
     if (!window.withPatterns)
         return;
-    const prosody::PoemJudgement judgement
-        = prosody::judgePoem(poem.body, tune, prosody::readTuneShapes(window.connection, tune), window.table);
+    auto shapes = window.tuneShapes.constFind(tune);
+    if (shapes == window.tuneShapes.cend())
+        shapes = window.tuneShapes.insert(tune, prosody::readTuneShapes(window.connection, tune));
+    const prosody::PoemJudgement judgement = prosody::judgePoem(poem.body, traditional, tune, *shapes, window.table);
     QList<int> departures;
     for (const prosody::Departure &departure : judgement.departures)
         departures.append(int(QStringView(poem.body).first(departure.offset).toUcs4().size()));
@@ -199,7 +207,7 @@ int main(int argc, char **argv)
     pane.setFont(QFont(QStringLiteral("宋体"), 12));
     pane.resize(521, 440);
     pane.show();
-    const Window window{*connection, *table, withPatterns, withReadings, pane};
+    const Window window{*connection, *table, withPatterns, withReadings, pane, {}};
 
     struct Poem
     {

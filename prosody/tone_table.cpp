@@ -291,7 +291,11 @@ std::vector<TonePosition> tonePositions(const QString &text, const QString &trad
 
 QList<CharacterNote> characterNotes(const QString &text, const ToneTable &table)
 {
-    const QString traditional = collection::toTraditionalAligned(text);
+    return characterNotes(text, collection::toTraditionalAligned(text), table);
+}
+
+QList<CharacterNote> characterNotes(const QString &text, const QString &traditional, const ToneTable &table)
+{
     const bool aligned = traditional.size() == text.size();
     QList<CharacterNote> notes;
     notes.reserve(text.size());

@@ -118,6 +118,9 @@ struct CharacterNote
 // One entry per code point of the text, the whole text converted to
 // traditional characters once, as toneMarks does.
 QList<CharacterNote> characterNotes(const QString &text, const ToneTable &table);
+// The same with the text's traditional form already converted (see
+// tonePositions), so a pane that also judges the poem converts it once.
+QList<CharacterNote> characterNotes(const QString &text, const QString &traditional, const ToneTable &table);
 
 struct TonePosition
 {

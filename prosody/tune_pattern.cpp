@@ -201,10 +201,16 @@ void judgeAgainst(PoemJudgement &judgement, const QString &body, const std::vect
 PoemJudgement judgePoem(const QString &body, const QString &tune, const std::vector<TuneShapePattern> &shapes,
                         const ToneTable &table)
 {
+    return judgePoem(body, collection::toTraditionalAligned(body), tune, shapes, table);
+}
+
+PoemJudgement judgePoem(const QString &body, const QString &traditional, const QString &tune,
+                        const std::vector<TuneShapePattern> &shapes, const ToneTable &table)
+{
     PoemJudgement judgement;
     const QString name = tune.trimmed();
     const PoemShape shape = shapeOf(body);
-    const std::vector<TonePosition> positions = tonePositions(body, table);
+    const std::vector<TonePosition> positions = tonePositions(body, traditional, table);
     judgement.toneMarks
         = alignedMarks(body, positions, [&](std::size_t k) { return toneMark(positions[k].toneClass); });
     if (name.isEmpty()) {

@@ -59,10 +59,10 @@ struct TuneShapePattern
 {
     QString tune;
     PoemShape shape;
-    QString pattern; // one of ○ ● ⊙ per position
-    int poems = 0; // of this tune with this shape
+    QString pattern;     // one of ○ ● ⊙ per position
+    int poems = 0;       // of this tune with this shape
     int lengthPoems = 0; // of this tune with this shape's length, any breaks
-    int tunePoems = 0; // of this tune in all
+    int tunePoems = 0;   // of this tune in all
 
     friend bool operator==(const TuneShapePattern &, const TuneShapePattern &) = default;
 };
@@ -74,19 +74,19 @@ std::vector<TuneShapePattern> derivePatterns(const std::vector<PoemTones> &poems
 
 struct Departure
 {
-    int clause = 0; // 1-based, over the whole poem
-    int position = 0; // 1-based within the clause
+    int clause = 0;       // 1-based, over the whole poem
+    int position = 0;     // 1-based within the clause
     qsizetype offset = 0; // into the body, in UTF-16 units
-    QChar required; // ○ or ●
+    QChar required;       // ○ or ●
 };
 
 struct PoemJudgement
 {
     enum class Verdict {
-        NoText, // no tune or no position to judge
-        NoPattern, // the tune has no shape resting on enough poems
-        Judged, // the poem has one of the tune's shapes
-        OtherBreaks, // its length is a shape's, its clauses break otherwise
+        NoText,        // no tune or no position to judge
+        NoPattern,     // the tune has no shape resting on enough poems
+        Judged,        // the poem has one of the tune's shapes
+        OtherBreaks,   // its length is a shape's, its clauses break otherwise
         UnusualLength, // its length is none of the shapes' lengths
     };
     Verdict verdict = Verdict::NoText;
@@ -112,5 +112,9 @@ inline constexpr int kMostDeparturesNamed = 6;
 // patterns as readTuneShapes returns them (others are ignored).
 PoemJudgement judgePoem(const QString &body, const QString &tune, const std::vector<TuneShapePattern> &shapes,
                         const ToneTable &table);
+// The same with the body's traditional form already converted (see
+// tonePositions).
+PoemJudgement judgePoem(const QString &body, const QString &traditional, const QString &tune,
+                        const std::vector<TuneShapePattern> &shapes, const ToneTable &table);
 
 } // namespace prosody

@@ -7,8 +7,9 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextTable>
-#include <QTextTableFormat>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -25,7 +26,6 @@ const QColor kMarkColour(0x55, 0x44, 0x33);
 const QColor kPatternColour(0x99, 0x88, 0x77);
 const QColor kDepartureColour(0xc0, 0x50, 0x00);
 const QColor kSummaryColour(0x55, 0x44, 0x33);
-constexpr qsizetype kMostFormatsKept = 4096;
 
 bool isWide(const QString &character)
 {
@@ -76,8 +76,6 @@ QTextCharFormat textFormat(const PaneCell &cell)
     QTextCharFormat format;
     if (cell.red && !cell.hidden)
         format.setForeground(QColor::fromRgb(kTermRed));
-    if (!cell.hidden && !cell.toneNote.isEmpty())
-        format.setToolTip(cell.toneNote);
     return format;
 }
 
@@ -92,8 +90,6 @@ QTextCharFormat toneFormat(const PaneCell &cell)
     format.setForeground(cell.departs ? kDepartureColour : kMarkColour);
     if (cell.departs)
         format.setFontUnderline(true);
-    if (!cell.toneNote.isEmpty() && !cell.hidden)
-        format.setToolTip(cell.toneNote);
     return format;
 }
 
@@ -106,8 +102,25 @@ QTextCharFormat patternFormat()
 {
     QTextCharFormat format;
     format.setForeground(kPatternColour);
-    format.setToolTip(QStringLiteral("词谱：○平 ●仄 ⊙可平可仄"));
     return format;
+}
+
+const QString kPatternLegend = QStringLiteral("词谱：○平 ●仄 ⊙可平可仄");
+
+// What hovering over a character, or over its tone mark, tells.
+QString toneHover(const PaneCell &cell)
+{
+    return cell.hidden ? QString() : cell.toneNote;
+}
+
+QString patternHover(const PaneCell &cell)
+{
+    return cell.patternMark.isEmpty() ? QString() : kPatternLegend;
+}
+
+QString noHover(const PaneCell &)
+{
+    return {};
 }
 
 QTextCharFormat readingFormat()
@@ -126,20 +139,34 @@ void startParagraph(QTextCursor &cursor, bool &first)
     first = false;
 }
 
-// Inserts one paragraph, a run of characters of one format at a time.
-template <typename Text, typename Format>
-void insertRuns(QTextCursor &cursor, const PaneLine &line, Text text, Format format)
+// Inserts one paragraph, a run of characters of one format at a time, and
+// notes each character's hover text at its place. `tabbed`: each cell after
+// a tab of its own, which takes the cell's look but not its colour.
+template <typename Text, typename Format, typename Hover>
+void insertRuns(QTextCursor &cursor, const PaneLine &line, Text text, Format format, Hover hover,
+                PaneHoverTexts &hovers, bool tabbed = false)
 {
     QString run;
     QTextCharFormat runFormat;
-    for (const PaneCell &cell : line.cells) {
-        const QTextCharFormat cellFormat = format(cell);
-        if (cellFormat != runFormat && !run.isEmpty()) {
+    const auto add = [&](const QString &part, const QTextCharFormat &partFormat) {
+        if (partFormat != runFormat && !run.isEmpty()) {
             cursor.insertText(run, runFormat);
             run.clear();
         }
-        runFormat = cellFormat;
-        run += text(cell);
+        runFormat = partFormat;
+        run += part;
+    };
+    for (const PaneCell &cell : line.cells) {
+        const QTextCharFormat cellFormat = format(cell);
+        if (tabbed) {
+            QTextCharFormat tabFormat = cellFormat;
+            tabFormat.clearForeground();
+            add(QStringLiteral("\t"), tabFormat);
+        }
+        // The run so far goes in where the cursor stands.
+        if (const QString hoverText = hover(cell); !hoverText.isEmpty())
+            hovers.add(cursor.position() + int(run.size()), hoverText);
+        add(text(cell), cellFormat);
     }
     if (!run.isEmpty())
         cursor.insertText(run, runFormat);
@@ -162,7 +189,8 @@ struct LineLook
     }
 };
 
-void insertParagraphLine(QTextCursor &cursor, const PaneLine &line, bool &first, const LineLook &look = {})
+void insertParagraphLine(QTextCursor &cursor, const PaneLine &line, bool &first, PaneHoverTexts &hovers,
+                         const LineLook &look)
 {
     startParagraph(cursor, first);
     if (look.centred) {
@@ -174,55 +202,204 @@ void insertParagraphLine(QTextCursor &cursor, const PaneLine &line, bool &first,
         cursor.insertText(line.text(), QTextCharFormat());
         return;
     }
-    insertRuns(cursor, line, shownText, [&look](const PaneCell &cell) { return look.apply(textFormat(cell)); });
+    insertRuns(
+        cursor, line, shownText, [&look](const PaneCell &cell) { return look.apply(textFormat(cell)); }, toneHover,
+        hovers);
     if (hasToneMarks(line)) {
         startParagraph(cursor, first);
-        insertRuns(cursor, line, toneText, toneFormat);
+        insertRuns(cursor, line, toneText, toneFormat, toneHover, hovers);
     }
     if (hasPattern(line)) {
         startParagraph(cursor, first);
-        insertRuns(cursor, line, patternText, [](const PaneCell &) { return patternFormat(); });
+        const QTextCharFormat patternLook = patternFormat();
+        insertRuns(
+            cursor, line, patternText, [&patternLook](const PaneCell &) { return patternLook; }, patternHover, hovers);
     }
 }
 
-void insertTableLine(QTextCursor &cursor, const PaneLine &line, bool &first, const LineLook &look = {})
+// What a line with readings is measured with: the fonts of its characters
+// and of its readings, and the width a row of it may take.
+struct ReadingMeasure
+{
+    QFont text;
+    QFont reading;
+    qreal available = 0; // no limit when not above 0
+};
+
+// The font Qt lays a format's size step out in (the HTML sizes, "small" 0.8
+// of the default, "x-small" 0.7, "large" 1.2, "x-large" 1.5).
+QFont stepped(QFont font, int sizeStep)
+{
+    static constexpr qreal kFactors[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+    const qreal factor = kFactors[std::clamp(sizeStep + 2, 0, 6)];
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
+ReadingMeasure measureFor(const QTextDocument &document, const LineLook &look)
+{
+    QFont text = stepped(document.defaultFont(), look.sizeStep);
+    if (look.bold)
+        text.setBold(true);
+    const qreal width = document.textWidth();
+    return {text, stepped(document.defaultFont(), kReadingSizeStep),
+            width > 0 ? width - 2 * document.documentMargin() : 0};
+}
+
+// Widths of text in one font, character by character: a column's width
+// need not be exact (the tab centres the text whatever its width, and the gap
+// between columns takes up a rounding), and shaping every reading as a
+// string cost more than laying the whole pane out.
+class CharacterWidths
+{
+public:
+    explicit CharacterWidths(const QFont &font)
+        : m_metrics(font)
+    {
+    }
+
+    qreal of(const QString &text)
+    {
+        qreal width = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size()) {
+                width += m_metrics.horizontalAdvance(text.sliced(i, 2));
+                ++i;
+                continue;
+            }
+            auto found = m_widths.constFind(c.unicode());
+            if (found == m_widths.cend())
+                found = m_widths.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+            width += *found;
+        }
+        return width;
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    QHash<char16_t, qreal> m_widths;
+};
+
+// Each cell's column: as wide as the cell's reading or its character (or
+// mark), whichever is wider.
+QList<qreal> columnWidths(const QList<PaneCell> &cells, CharacterWidths &text, CharacterWidths &reading)
+{
+    QList<qreal> widths;
+    widths.reserve(cells.size());
+    for (const PaneCell &cell : cells) {
+        widths.append(std::max(
+            {text.of(shownText(cell)), text.of(toneText(cell)), cell.hidden ? qreal(0) : reading.of(cell.reading)}));
+    }
+    return widths;
+}
+
+// The centres of `count` columns of these widths from `start`, a gap apart.
+QList<qreal> columnCentres(const QList<qreal> &widths, qsizetype start, qsizetype count)
+{
+    QList<qreal> centres;
+    centres.reserve(count);
+    qreal x = 0;
+    for (qsizetype i = start; i < start + count; ++i) {
+        centres.append(x + widths[i] / 2);
+        x += widths[i] + kReadingGap;
+    }
+    return centres;
+}
+
+bool isBreakAfter(const PaneCell &cell)
+{
+    const QString text = cell.text();
+    return !text.isEmpty() && !text.front().isLetterOrNumber() && cell.reading.isEmpty();
+}
+
+// Where a line too wide for the pane is broken into rows that fit (the
+// index of each row's first cell), after punctuation where a row has any, so
+// that no reading is parted from its character.
+QList<qsizetype> rowStarts(const PaneLine &line, const QList<qreal> &widths, qreal available)
+{
+    QList<qsizetype> starts{0};
+    if (available <= 0)
+        return starts;
+    qreal width = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        const qsizetype start = starts.last();
+        if (i > start && width + kReadingGap + widths[i] > available) {
+            qsizetype cut = i;
+            for (qsizetype k = i - 1; k > start; --k) {
+                if (isBreakAfter(line.cells[k - 1])) {
+                    cut = k;
+                    break;
+                }
+            }
+            starts.append(cut);
+            width = -kReadingGap;
+            for (qsizetype k = cut; k < i; ++k)
+                width += widths[k] + kReadingGap;
+        }
+        width = i == starts.last() ? widths[i] : width + kReadingGap + widths[i];
+    }
+    return starts;
+}
+
+// One paragraph of a line with readings: every cell after a tab that
+// centres it on its column.
+template <typename Text, typename Format, typename Hover>
+void insertColumns(QTextCursor &cursor, const PaneLine &row, const QList<qreal> &centres, bool &first,
+                   const LineLook &look, Text text, Format format, Hover hover, PaneHoverTexts &hovers)
 {
     startParagraph(cursor, first);
+    QTextBlockFormat block;
+    QList<QTextOption::Tab> tabs;
+    tabs.reserve(centres.size());
+    for (qreal centre : centres)
+        tabs.append(QTextOption::Tab(centre, QTextOption::CenterTab));
+    block.setTabPositions(tabs);
+    if (look.centred)
+        block.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(block);
+    insertRuns(cursor, row, text, format, hover, hovers, true);
+}
+
+// A line with readings is a stack of paragraphs, the readings above the
+// characters and the marks under them, each cell centred on its column by a
+// tab. (A table a line, laid out cell by cell, cost the pane ten times what
+// the poem costs without readings.)
+void insertReadingLine(QTextCursor &cursor, const PaneLine &line, bool &first, PaneHoverTexts &hovers,
+                       const LineLook &look)
+{
+    const ReadingMeasure measure = measureFor(*cursor.document(), look);
+    CharacterWidths textWidths(measure.text);
+    CharacterWidths readingWidths(measure.reading);
+    const QList<qreal> widths = columnWidths(line.cells, textWidths, readingWidths);
+    const QList<qsizetype> starts = rowStarts(line, widths, measure.available);
     const bool tones = hasToneMarks(line);
     const bool pattern = hasPattern(line);
-    const int rows = 2 + (tones ? 1 : 0) + (pattern ? 1 : 0);
-    QTextTableFormat tableFormat;
-    tableFormat.setBorder(0);
-    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-    // Readings wider than their characters would run into each other: a
-    // gap between columns keeps each syllable apart, and the rows as close
-    // as a reading and its character belong.
-    tableFormat.setCellPadding(0);
-    tableFormat.setCellSpacing(kReadingGap);
-    tableFormat.setMargin(0);
-    if (look.centred)
-        tableFormat.setAlignment(Qt::AlignHCenter);
-    QTextTable *table = cursor.insertTable(rows, int(line.cells.size()), tableFormat);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
     const QTextCharFormat reading = readingFormat();
     const QTextCharFormat patternLook = patternFormat();
-    for (int column = 0; column < line.cells.size(); ++column) {
-        const PaneCell &cell = line.cells[column];
-        int row = 0;
-        auto put = [&](const QString &text, const QTextCharFormat &format) {
-            QTextCursor at = table->cellAt(row++, column).firstCursorPosition();
-            at.setBlockFormat(centred);
-            at.insertText(text, format);
-        };
-        put(cell.hidden ? QString() : cell.reading, reading);
-        put(shownText(cell), look.apply(textFormat(cell)));
+    for (qsizetype r = 0; r < starts.size(); ++r) {
+        const qsizetype start = starts[r];
+        const qsizetype count = (r + 1 < starts.size() ? starts[r + 1] : line.cells.size()) - start;
+        PaneLine row;
+        row.cells = line.cells.sliced(start, count);
+        const QList<qreal> centres = columnCentres(widths, start, count);
+        insertColumns(
+            cursor, row, centres, first, look,
+            [](const PaneCell &cell) { return cell.hidden ? QString() : cell.reading; },
+            [&reading](const PaneCell &) { return reading; }, noHover, hovers);
+        insertColumns(
+            cursor, row, centres, first, look, shownText,
+            [&look](const PaneCell &cell) { return look.apply(textFormat(cell)); }, toneHover, hovers);
         if (tones)
-            put(toneText(cell), toneFormat(cell));
+            insertColumns(cursor, row, centres, first, look, toneText, toneFormat, toneHover, hovers);
         if (pattern)
-            put(patternText(cell), patternLook);
+            insertColumns(
+                cursor, row, centres, first, look, patternText,
+                [&patternLook](const PaneCell &) { return patternLook; }, patternHover, hovers);
     }
-    cursor.movePosition(QTextCursor::End);
 }
 
 QString readingLine(const PaneLine &line)
@@ -235,12 +412,13 @@ QString readingLine(const PaneLine &line)
     return readings.join(u' ');
 }
 
-void insertLine(QTextCursor &cursor, const PaneLine &line, bool &first, const LineLook &look = {})
+void insertLine(QTextCursor &cursor, const PaneLine &line, bool &first, PaneHoverTexts &hovers,
+                const LineLook &look = {})
 {
     if (hasReadings(line))
-        insertTableLine(cursor, line, first, look);
+        insertReadingLine(cursor, line, first, hovers, look);
     else
-        insertParagraphLine(cursor, line, first, look);
+        insertParagraphLine(cursor, line, first, hovers, look);
 }
 
 // The cells of a line that come from one field.
@@ -275,20 +453,22 @@ void renderHandout(const PaneText &pane, QTextDocument &document)
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     bool first = true;
+    // Paper has nothing to hover over.
+    PaneHoverTexts unused;
     for (const PaneLine &line : pane.lines) {
         if (line.kind != PaneLine::Kind::Heading) {
-            insertLine(cursor, line, first);
+            insertLine(cursor, line, first, unused);
             continue;
         }
         // The title larger, on its line; the poet under it.
-        insertLine(cursor, fieldLine(line, PoemField::Title), first, {2, true, true});
-        insertLine(cursor, fieldLine(line, PoemField::Author), first, {0, false, true});
+        insertLine(cursor, fieldLine(line, PoemField::Title), first, unused, {2, true, true});
+        insertLine(cursor, fieldLine(line, PoemField::Author), first, unused, {0, false, true});
     }
     insertSummary(cursor, pane, first);
     cursor.endEditBlock();
 }
 
-void renderPane(const PaneText &pane, QTextDocument &document)
+PaneHoverTexts renderPane(const PaneText &pane, QTextDocument &document)
 {
     // Nothing in the pane is edited, and recording each insertion to undo
     // it would cost as much as the insertion.
@@ -298,15 +478,11 @@ void renderPane(const PaneText &pane, QTextDocument &document)
     if (allNotes && pane.summary.isEmpty()) {
         // A text that is no poem may be megabytes long: put in at once.
         document.setPlainText(pane.text());
-        return;
+        return {};
     }
     // The old content goes in the same edit as the new comes: cleared on its
     // own, the empty document would be laid out and reported, the pane's
     // scroll bar hidden, and the new poem laid out twice, once at each width.
-    // The document keeps every format it has held until cleared (each tone
-    // note's hover text is one), so after many poems it is cleared after all.
-    if (document.allFormats().size() > kMostFormatsKept)
-        document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -314,10 +490,12 @@ void renderPane(const PaneText &pane, QTextDocument &document)
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
     bool first = true;
+    PaneHoverTexts hovers;
     for (const PaneLine &line : pane.lines)
-        insertLine(cursor, line, first);
+        insertLine(cursor, line, first, hovers);
     insertSummary(cursor, pane, first);
     cursor.endEditBlock();
+    return hovers;
 }
 
 QString paneCopyText(const PaneText &pane)

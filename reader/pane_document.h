@@ -5,19 +5,38 @@
 
 #include "reader/pane_layers.h"
 
+#include <QHash>
 #include <QString>
 
 class QTextDocument;
 
 namespace reader {
 
+// What hovering over the pane tells, by document position: a character's
+// tone note on it and on its mark, the pattern's legend on the pattern's
+// marks. Kept beside the document rather than in it: a note in a character's
+// format makes a format per character, and the pane would then shape and
+// lay out the poem one character at a time.
+class PaneHoverTexts
+{
+public:
+    // The text for the character at `position`; empty for none.
+    QString at(int position) const { return m_texts.value(position); }
+    void add(int position, const QString &text) { m_texts.insert(position, text); }
+    bool isEmpty() const { return m_texts.isEmpty(); }
+
+private:
+    QHash<int, QString> m_texts;
+};
+
 // Replaces the document's content with the pane. Lines without readings are
 // paragraphs, a line of tone marks (and of the tune's pattern) under each
 // verse line that has them, every mark under its character; a line with
 // readings is a table whose columns are its characters, the reading centred
 // above each. Red terms in red; a hidden character is a blank of its width.
-// The verdict on the pattern ends the text.
-void renderPane(const PaneText &pane, QTextDocument &document);
+// The verdict on the pattern ends the text. Returns what hovering over it
+// tells.
+PaneHoverTexts renderPane(const PaneText &pane, QTextDocument &document);
 
 // The poem as a handout for paper or PDF: as renderPane, but the title
 // larger and centred on a line of its own, the poet centred under it.

@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 
 #include "app/tangshi.h"
+#include "collection/reading_codes.h"
 #include "reader/pane_document.h"
 
 #include <QAccessible>
@@ -13,12 +14,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +54,75 @@ const QStringList &patternTable()
     return statements;
 }
 
+// Readings for the characters of the first poem, as the builder stores them:
+// each character's own reading, and no poem reading otherwise.
+QStringList readingTables()
+{
+    const collection::DefaultReadings defaults{
+        {U'浣', u"huàn"_s}, {U'溪', u"xī"_s},  {U'沙', u"shā"_s}, {U'晏', u"yàn"_s},
+        {U'殊', u"shū"_s},  {U'一', u"yī"_s},  {U'曲', u"qǔ"_s},  {U'新', u"xīn"_s},
+        {U'词', u"cí"_s},   {U'酒', u"jiǔ"_s}, {U'杯', u"bēi"_s},
+    };
+    QString characters;
+    QStringList readings;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const char32_t c = it.key();
+        characters += QString::fromUcs4(&c, 1);
+        readings.append(it.value());
+    }
+    const auto blob = [](const QByteArray &bytes) { return u"X'%1'"_s.arg(QString::fromLatin1(bytes.toHex())); };
+    return {u"create table reading_default (characters blob, readings blob)"_s,
+            u"insert into reading_default values (%1, %2)"_s.arg(blob(characters.toUtf8()),
+                                                                 blob(collection::encodeReadings(readings))),
+            u"create table reading (id integer primary key, title blob, zz blob, nr blob)"_s,
+            u"insert into reading values (1, X'', X'', X'')"_s};
+}
+
+// Where each tab-separated part of a laid-out paragraph stands: its left and
+// right edge, or nothing for an empty part.
+QList<std::optional<std::pair<qreal, qreal>>> partEdges(const QTextBlock &block)
+{
+    const QTextLine line = block.layout()->lineAt(0);
+    const QString text = block.text();
+    QList<std::optional<std::pair<qreal, qreal>>> edges;
+    for (qsizetype start = 1; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\t', start);
+        if (end < 0)
+            end = text.size();
+        edges.append(end > start ? std::optional(std::pair(line.cursorToX(int(start)), line.cursorToX(int(end))))
+                                 : std::nullopt);
+        start = end + 1;
+    }
+    return edges;
+}
+
+// What is wrong with the readings over a verse line in the pane: empty when
+// each stands centred over its character, and no character runs into the
+// next.
+QString misplacedReadings(const QTextEdit &pane, const QString &verse, const QString &readings)
+{
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+        if (QString(block.text()).remove(u'\t') != verse)
+            continue;
+        const QTextBlock above = block.previous();
+        if (above.text().split(u'\t', Qt::SkipEmptyParts).join(u' ') != readings)
+            return u"readings: "_s + above.text();
+        const auto over = partEdges(above);
+        const auto under = partEdges(block);
+        if (over.size() != under.size())
+            return u"%1 readings for %2 characters"_s.arg(over.size()).arg(under.size());
+        for (int k = 0; k < under.size(); ++k) {
+            const qreal centre = (under[k]->first + under[k]->second) / 2;
+            if (over[k] && std::abs((over[k]->first + over[k]->second) / 2 - centre) >= 1)
+                return u"reading %1 off its character"_s.arg(k);
+            if (k > 0 && under[k]->first < under[k - 1]->second)
+                return u"character %1 runs into the one before"_s.arg(k);
+        }
+        return {};
+    }
+    return u"no line "_s + verse;
+}
+
 // Presses (toggles) a control through its accessible interface.
 void pressAccessibly(QWidget &control)
 {
@@ -68,6 +144,21 @@ QString accessibleText(QTextEdit &pane)
     return text ? text->text(0, text->characterCount()) : QString();
 }
 
+// What the pane shows on a tooltip request over the character at a document
+// position, as the mouse resting on it makes one.
+QString hoverText(QTextEdit &pane, int position)
+{
+    QTextCursor at(pane.document());
+    at.setPosition(position);
+    const QRect before = pane.cursorRect(at);
+    at.movePosition(QTextCursor::NextCharacter);
+    const QRect after = pane.cursorRect(at);
+    const QPoint middle((before.left() + after.left()) / 2, before.center().y());
+    QHelpEvent help(QEvent::ToolTip, middle, pane.viewport()->mapToGlobal(middle));
+    QApplication::sendEvent(pane.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 } // namespace
 
 class PaneSwitchesTest : public QObject
@@ -80,12 +171,13 @@ private slots:
     void toneMarksUnderTheVerseWithThePattern();
     void toneMarksAreCopiedButNotReadAloud();
     void recitationByKeys();
+    void pinyinStaysOverItsCharactersAsThePaneZooms();
 
 private:
     Tftangshi &window() { return m_fixture.window(); }
     const support::MainWindowControls &ui() const { return m_fixture.ui(); }
 
-    support::MainWindowFixture m_fixture{poems(), patternTable()};
+    support::MainWindowFixture m_fixture{poems(), patternTable() + readingTables()};
 };
 
 void PaneSwitchesTest::init()
@@ -113,10 +205,16 @@ void PaneSwitchesTest::toneMarksUnderTheVerseWithThePattern()
     // pattern, and the verdict naming the one place it departs.
     QCOMPARE(lines.mid(2, 3), (QStringList{u"一曲新词酒一杯。"_s, u"◆◆○○●◆○\u3000"_s, u"⊙○○○●⊙○\u3000"_s}));
     QCOMPARE(lines.last(), u"合律 6/7；第1句第2字当平"_s);
-    // A character's readings are one hover away, on it and on its mark.
-    QTextCursor character(ui().rc->document()->findBlockByNumber(2));
-    character.movePosition(QTextCursor::NextCharacter);
-    QVERIFY2(character.charFormat().toolTip().contains(u"入声"_s), qPrintable(character.charFormat().toolTip()));
+    // A character's readings are one hover away, on it and on its mark
+    // (一, entering); over the pane's margin, the pane's own tip.
+    for (int block : {2, 3}) {
+        const QString told = hoverText(*ui().rc, ui().rc->document()->findBlockByNumber(block).position());
+        QVERIFY2(told.contains(u"入声"_s), qPrintable(told));
+    }
+    const QPoint margin(ui().rc->viewport()->width() - 2, ui().rc->viewport()->height() - 2);
+    QHelpEvent overMargin(QEvent::ToolTip, margin, ui().rc->viewport()->mapToGlobal(margin));
+    QApplication::sendEvent(ui().rc->viewport(), &overMargin);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), ui().rc->toolTip());
     // The same switch on the menu and on its key; off again, the plain poem.
     QTest::keyClick(&window(), Qt::Key_M, Qt::ControlModifier);
     QVERIFY(!ui().ToneMarksBox->isChecked());
@@ -177,6 +275,28 @@ void PaneSwitchesTest::recitationByKeys()
     QVERIFY(!ui().RevealNextButton->isVisible());
     QVERIFY(!ui().RevealNextAction->isEnabled());
     QCOMPARE(ui().rc->toPlainText(), heading + first + u'\n' + second);
+}
+
+// The readings' columns are measured with the pane's font: zoomed in far
+// enough for a character to be wider than its reading, they are measured
+// again.
+void PaneSwitchesTest::pinyinStaysOverItsCharactersAsThePaneZooms()
+{
+    m_fixture.showRow(0);
+    pressAccessibly(*ui().PinyinBox);
+    QVERIFY(ui().PinyinAction->isChecked());
+    const QString verse = u"一曲新词酒一杯。"_s;
+    const QString readings = u"yī qǔ xīn cí jiǔ yī bēi"_s;
+    QCOMPARE(misplacedReadings(*ui().rc, verse, readings), QString());
+    const qreal designed = ui().rc->font().pointSizeF();
+    for (int step = 0; step < 8; ++step)
+        QTest::keyClick(&window(), Qt::Key_Equal, Qt::ControlModifier);
+    QVERIFY(ui().rc->font().pointSizeF() >= 2 * designed);
+    QTRY_COMPARE(misplacedReadings(*ui().rc, verse, readings), QString());
+    // Off again, the plain poem.
+    QTest::keyClick(&window(), Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!ui().PinyinBox->isChecked());
+    QCOMPARE(ui().rc->toPlainText(), window().paneText().text());
 }
 
 VENNALI_TEST_MAIN(PaneSwitchesTest)

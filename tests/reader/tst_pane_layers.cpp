@@ -2,11 +2,15 @@
 #include "reader/pane_layers.h"
 #include "reader/poem_text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextTable>
+#include <QTextLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +68,7 @@ private slots:
     void highlight();
     void scriptAndHighlightCompose();
     void readingsAlignWithStoredCharacters();
+    void readingsRenderAboveTheirCharacters_data();
     void readingsRenderAboveTheirCharacters();
     void renderingAgainReplacesEverything();
     void formatsOfEarlierPanesDoNotPileUp();
@@ -72,6 +77,8 @@ private slots:
     void recitation_data();
     void recitation();
     void copyAndSpeechText();
+    void hoverTextsStandOnTheirCharacters_data();
+    void hoverTextsStandOnTheirCharacters();
     void handoutSetsTheTitleApart();
 };
 
@@ -190,32 +197,91 @@ void PaneLayersTest::readingsAlignWithStoredCharacters()
              (QStringList{u"题tí"_s, u"苏sū"_s, u"轼shì"_s, u"明míng"_s, u"月yuè"_s, u"𠮷jí"_s, u"天tiān"_s}));
 }
 
+// Where each tab-separated part of a laid-out paragraph stands: its
+// horizontal centre, or nothing for an empty part.
+QList<std::optional<qreal>> partCentres(const QTextBlock &block)
+{
+    const QTextLine line = block.layout()->lineAt(0);
+    const QString text = block.text();
+    QList<std::optional<qreal>> centres;
+    qsizetype start = 1; // after the first tab
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\t', start);
+        if (end < 0)
+            end = text.size();
+        centres.append(end > start ? std::optional<qreal>((line.cursorToX(int(start)) + line.cursorToX(int(end))) / 2)
+                                   : std::nullopt);
+        start = end + 1;
+    }
+    return centres;
+}
+
+void PaneLayersTest::readingsRenderAboveTheirCharacters_data()
+{
+    // The pane's width as a share of the verse line's.
+    QTest::addColumn<qreal>("share");
+    QTest::addColumn<int>("verseRows");
+    QTest::newRow("wide pane") << qreal(2) << 1;
+    // Too narrow for the line: it breaks after its comma.
+    QTest::newRow("narrow pane") << qreal(0.75) << 2;
+}
+
+// Each reading stands centred over its character, on the row above it; a
+// line too wide for the pane goes on in another row of both, never parting a
+// reading from its character.
 void PaneLayersTest::readingsRenderAboveTheirCharacters()
 {
-    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，天"_s});
-    reader::readingLayer(pane, {{u"tí"_s}, {u"mǒu"_s}, {u"míng"_s, u"yuè"_s, QString(), u"tiān"_s}});
+    QFETCH(qreal, share);
+    QFETCH(int, verseRows);
+    const QString body = u"明月几时有，把酒问青天"_s;
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, body});
+    reader::readingLayer(
+        pane,
+        {{u"tí"_s},
+         {u"mǒu"_s},
+         {u"míng"_s, u"yuè"_s, u"jǐ"_s, u"shí"_s, u"yǒu"_s, {}, u"bǎ"_s, u"jiǔ"_s, u"wèn"_s, u"qīng"_s, u"tiān"_s}});
     reader::highlightLayer(pane, u"明月"_s);
     QTextDocument document;
+    document.setDefaultFont(QFont(u"Noto Sans CJK SC"_s, 12));
     reader::renderPane(pane, document);
-    QList<QTextTable *> tables;
-    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
-        if (auto *table = qobject_cast<QTextTable *>(frame))
-            tables.append(table);
-    }
-    // The heading and the verse line each a table; the blank line none.
-    QCOMPARE(tables.size(), 2);
-    QTextTable *verse = tables.last();
-    QCOMPARE(verse->rows(), 2);
-    QCOMPARE(verse->columns(), 4);
-    const QStringList expected[2] = {{u"míng"_s, u"yuè"_s, QString(), u"tiān"_s}, {u"明"_s, u"月"_s, u"，"_s, u"天"_s}};
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            QTextTableCell cell = verse->cellAt(row, column);
-            QTextCursor text(cell.firstCursorPosition());
-            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            QCOMPARE(text.selectedText(), expected[row][column]);
+    document.documentLayout()->documentSize();
+    const qreal verseWidth = document.lastBlock().layout()->lineAt(0).naturalTextWidth();
+    document.setTextWidth(share * verseWidth + 2 * document.documentMargin());
+    reader::renderPane(pane, document);
+    document.documentLayout()->documentSize();
+    // The heading's rows, the blank line, then the verse's rows: each row
+    // its readings above its characters.
+    QStringList readingRows, textRows;
+    bool verse = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty()) {
+            verse = true;
+            continue;
         }
+        const QTextBlock readings = block;
+        const QTextBlock text = block.next();
+        QVERIFY(text.isValid());
+        QCOMPARE(readings.layout()->lineCount(), 1);
+        QCOMPARE(text.layout()->lineCount(), 1);
+        QVERIFY(readings.layout()->position().y() < text.layout()->position().y());
+        const QList<std::optional<qreal>> above = partCentres(readings);
+        const QList<std::optional<qreal>> below = partCentres(text);
+        QCOMPARE(above.size(), below.size());
+        for (int k = 0; k < above.size(); ++k) {
+            if (above[k])
+                QVERIFY2(std::abs(*above[k] - *below[k]) < 1, qPrintable(u"%1 at %2"_s.arg(text.text()).arg(k)));
+        }
+        if (verse) {
+            readingRows.append(readings.text().split(u'\t', Qt::SkipEmptyParts).join(u' '));
+            textRows.append(QString(text.text()).remove(u'\t'));
+        }
+        block = text;
     }
+    QCOMPARE(textRows.size(), verseRows);
+    QCOMPARE(textRows.join(QString()), body);
+    if (verseRows > 1)
+        QCOMPARE(textRows.first(), u"明月几时有，"_s);
+    QCOMPARE(readingRows.join(u' '), u"míng yuè jǐ shí yǒu bǎ jiǔ wèn qīng tiān"_s);
     QCOMPARE(redText(document), u"明月"_s);
 }
 
@@ -247,8 +313,9 @@ void PaneLayersTest::renderingAgainReplacesEverything()
     }
 }
 
-// Each tone note's hover text is a format of its own, which a document keeps
-// until cleared: a pane showing poem after poem stays within a bound.
+// A document keeps every format it has held until cleared: the tone notes,
+// different for every character of every poem, are kept beside it, so a
+// pane showing poem after poem holds only the few formats of its looks.
 void PaneLayersTest::formatsOfEarlierPanesDoNotPileUp()
 {
     QTextDocument document;
@@ -260,7 +327,7 @@ void PaneLayersTest::formatsOfEarlierPanesDoNotPileUp()
         reader::toneLayer(pane, notes);
         reader::renderPane(pane, document);
     }
-    QVERIFY2(document.allFormats().size() < 5000, qPrintable(QString::number(document.allFormats().size())));
+    QVERIFY2(document.allFormats().size() < 64, qPrintable(QString::number(document.allFormats().size())));
     QVERIFY(document.toPlainText().contains(u"明月几时有"_s));
 }
 
@@ -269,7 +336,7 @@ void PaneLayersTest::toneMarksAlignUnderTheirLine()
     reader::PaneText pane = reader::poemLayer(kShuidiao);
     reader::toneLayer(pane, fakeNotes(kShuidiao.body));
     QTextDocument document;
-    reader::renderPane(pane, document);
+    const reader::PaneHoverTexts hovers = reader::renderPane(pane, document);
     const QStringList lines = document.toPlainText().split(u'\n');
     // heading, blank, then each verse line followed by its marks.
     QCOMPARE(lines.size(), 6);
@@ -285,11 +352,15 @@ void PaneLayersTest::toneMarksAlignUnderTheirLine()
             QCOMPARE(QString::fromUcs4(reinterpret_cast<const char32_t *>(&under[i]), 1), expected);
         }
     }
-    // The marks carry their note, as does the character above.
-    QTextCursor mark(document.findBlockByNumber(3));
-    mark.movePosition(QTextCursor::NextCharacter);
-    mark.movePosition(QTextCursor::NextCharacter);
-    QCOMPARE(mark.charFormat().toolTip(), u"入声"_s);
+    // Hovering over a mark tells its note, as does hovering over the
+    // character above; over punctuation, nothing.
+    const int verse = document.findBlockByNumber(2).position();
+    const int marks = document.findBlockByNumber(3).position();
+    for (int line : {verse, marks}) {
+        QCOMPARE(hovers.at(line + 1), u"入声"_s); // 月
+        QCOMPARE(hovers.at(line), fakeTone(U'明').note);
+        QCOMPARE(hovers.at(line + 5), QString()); // ？
+    }
     // The heading has no marks: it is no verse.
     QVERIFY(!lines[0].contains(u"○"_s) && !lines[1].contains(u"○"_s));
 }
@@ -366,6 +437,50 @@ void PaneLayersTest::copyAndSpeechText()
              u"tí mǒu\n\u3000\u3000题\u3000\u3000【作者】：某\n\nmíng yuè tiān\n明月，天\n"_s + fakeTone(U'明').mark
                  + u"◆\u3000"_s + fakeTone(U'天').mark);
     QCOMPARE(reader::paneSpeechText(pane), u"\u3000\u3000题\u3000\u3000【作者】：某\n\n明月，天"_s);
+}
+
+// Wherever hovering tells something, it stands on the character or mark it
+// is about: with readings above (a table a line) as without.
+void PaneLayersTest::hoverTextsStandOnTheirCharacters_data()
+{
+    QTest::addColumn<bool>("readings");
+    QTest::addColumn<bool>("pattern");
+    QTest::newRow("marks") << false << false;
+    QTest::newRow("marks and pattern") << false << true;
+    QTest::newRow("readings and marks") << true << false;
+    QTest::newRow("readings, marks and pattern") << true << true;
+}
+
+void PaneLayersTest::hoverTextsStandOnTheirCharacters()
+{
+    QFETCH(bool, readings);
+    QFETCH(bool, pattern);
+    const QString body = u"明月，天\n阙𠀋"_s;
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, body});
+    if (readings)
+        reader::readingLayer(pane, {{u"tí"_s}, {u"mǒu"_s}, {u"míng"_s, u"yuè"_s, {}, u"tiān"_s, {}, u"què"_s}});
+    reader::toneLayer(pane, fakeNotes(body));
+    if (pattern)
+        reader::patternLayer(pane, {u"○●　⊙\n●　"_s, {}, u"合律"_s});
+    QTextDocument document;
+    const reader::PaneHoverTexts hovers = reader::renderPane(pane, document);
+    QMap<QString, QString> told; // what is hovered over, and what it tells
+    for (int position = 0; position < document.characterCount(); ++position) {
+        if (const QString text = hovers.at(position); !text.isEmpty()) {
+            QTextCursor at(&document);
+            at.setPosition(position);
+            at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            told.insert(at.selectedText(), told.value(at.selectedText()) + text + u'|');
+        }
+    }
+    // 月 and 阙 enter, on the character and on its mark; 明 and 天 have
+    // their own; the pattern's marks tell the legend.
+    QCOMPARE(told.value(u"月"_s), u"入声|"_s);
+    QCOMPARE(told.value(u"◆"_s), u"入声|入声|"_s);
+    QCOMPARE(told.value(u"明"_s), fakeTone(U'明').note + u'|');
+    QCOMPARE(told.value(u"天"_s), fakeTone(U'天').note + u'|');
+    QVERIFY(!told.contains(u"，"_s) && !told.contains(u"题"_s));
+    QCOMPARE(told.contains(u"⊙"_s), pattern);
 }
 
 void PaneLayersTest::handoutSetsTheTitleApart()
