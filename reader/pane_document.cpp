@@ -9,9 +9,10 @@
 #include <QTextDocument>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QTextOption>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace reader {
 
@@ -123,10 +124,16 @@ QString noHover(const PaneCell &)
     return {};
 }
 
-QTextCharFormat readingFormat()
+// The readings' size is given in full, as they are measured: a size step
+// left to Qt's layout came out a little larger than the same step measured
+// here, and the columns drifted apart along a line.
+QTextCharFormat readingFormat(const QFont &readingFont)
 {
     QTextCharFormat format;
-    format.setProperty(QTextFormat::FontSizeAdjustment, kReadingSizeStep);
+    if (readingFont.pointSizeF() > 0)
+        format.setFontPointSize(readingFont.pointSizeF());
+    else
+        format.setProperty(QTextFormat::FontPixelSize, readingFont.pixelSize());
     format.setForeground(kMarkColour);
     return format;
 }
@@ -140,33 +147,24 @@ void startParagraph(QTextCursor &cursor, bool &first)
 }
 
 // Inserts one paragraph, a run of characters of one format at a time, and
-// notes each character's hover text at its place. `tabbed`: each cell after
-// a tab of its own, which takes the cell's look but not its colour.
+// notes each character's hover text at its place.
 template <typename Text, typename Format, typename Hover>
 void insertRuns(QTextCursor &cursor, const PaneLine &line, Text text, Format format, Hover hover,
-                PaneHoverTexts &hovers, bool tabbed = false)
+                PaneHoverTexts &hovers)
 {
     QString run;
     QTextCharFormat runFormat;
-    const auto add = [&](const QString &part, const QTextCharFormat &partFormat) {
-        if (partFormat != runFormat && !run.isEmpty()) {
+    for (const PaneCell &cell : line.cells) {
+        const QTextCharFormat cellFormat = format(cell);
+        if (cellFormat != runFormat && !run.isEmpty()) {
             cursor.insertText(run, runFormat);
             run.clear();
         }
-        runFormat = partFormat;
-        run += part;
-    };
-    for (const PaneCell &cell : line.cells) {
-        const QTextCharFormat cellFormat = format(cell);
-        if (tabbed) {
-            QTextCharFormat tabFormat = cellFormat;
-            tabFormat.clearForeground();
-            add(QStringLiteral("\t"), tabFormat);
-        }
+        runFormat = cellFormat;
         // The run so far goes in where the cursor stands.
         if (const QString hoverText = hover(cell); !hoverText.isEmpty())
             hovers.add(cursor.position() + int(run.size()), hoverText);
-        add(text(cell), cellFormat);
+        run += text(cell);
     }
     if (!run.isEmpty())
         cursor.insertText(run, runFormat);
@@ -249,44 +247,55 @@ ReadingMeasure measureFor(const QTextDocument &document, const LineLook &look)
             width > 0 ? width - 2 * document.documentMargin() : 0};
 }
 
-// Widths of text in one font, character by character: a column's width
-// need not be exact (the tab centres the text whatever its width, and the gap
-// between columns takes up a rounding), and shaping every reading as a
-// string cost more than laying the whole pane out.
-class CharacterWidths
+// Widths of text in one font, each text shaped once and remembered for as
+// long as the program runs: the readings are few (some 1,400 syllables with
+// their tones) and come again in every poem, and shaping them anew for each
+// poem cost more than laying the whole pane out.
+class TextWidths
 {
 public:
-    explicit CharacterWidths(const QFont &font)
+    explicit TextWidths(const QFont &font)
         : m_metrics(font)
+        , m_widths(remembered(font))
     {
     }
 
     qreal of(const QString &text)
     {
-        qreal width = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size()) {
-                width += m_metrics.horizontalAdvance(text.sliced(i, 2));
-                ++i;
-                continue;
-            }
-            auto found = m_widths.constFind(c.unicode());
-            if (found == m_widths.cend())
-                found = m_widths.insert(c.unicode(), m_metrics.horizontalAdvance(c));
-            width += *found;
-        }
-        return width;
+        if (text.isEmpty())
+            return 0;
+        auto found = m_widths->constFind(text);
+        if (found == m_widths->cend())
+            found = m_widths->insert(text, m_metrics.horizontalAdvance(text));
+        return *found;
     }
 
 private:
+    using Widths = QHash<QString, qreal>;
+
+    // Shared, so that forgetting a font leaves a TextWidths using it whole.
+    static std::shared_ptr<Widths> remembered(const QFont &font)
+    {
+        // A font for each zoom step the reader takes, a few thousand texts
+        // each; past a bound (a reader zooming back and forth all day) they
+        // are measured afresh.
+        static std::map<QString, std::shared_ptr<Widths>> byFont;
+        constexpr std::size_t kMostFonts = 32;
+        if (byFont.size() > kMostFonts)
+            byFont.clear();
+        std::shared_ptr<Widths> &widths = byFont[font.key()];
+        if (!widths)
+            widths = std::make_shared<Widths>();
+        return widths;
+    }
+
     QFontMetricsF m_metrics;
-    QHash<char16_t, qreal> m_widths;
+    std::shared_ptr<Widths> m_widths;
 };
 
 // Each cell's column: as wide as the cell's reading or its character (or
 // mark), whichever is wider.
-QList<qreal> columnWidths(const QList<PaneCell> &cells, CharacterWidths &text, CharacterWidths &reading)
+QList<qreal> columnWidths(const QList<PaneCell> &cells, TextWidths &text, TextWidths &reading)
 {
     QList<qreal> widths;
     widths.reserve(cells.size());
@@ -345,41 +354,81 @@ QList<qsizetype> rowStarts(const PaneLine &line, const QList<qreal> &widths, qre
     return starts;
 }
 
-// One paragraph of a line with readings: every cell after a tab that
-// centres it on its column.
+// One paragraph of a line with readings: every cell centred on its column,
+// a space before each made as wide as the way there. (Tabs did the same, but
+// Qt measures all the text after each tab anew at every layout and every
+// paint, which cost more than all the rest of the pane.)
 template <typename Text, typename Format, typename Hover>
-void insertColumns(QTextCursor &cursor, const PaneLine &row, const QList<qreal> &centres, bool &first,
-                   const LineLook &look, Text text, Format format, Hover hover, PaneHoverTexts &hovers)
+void insertColumns(QTextCursor &cursor, const PaneLine &row, const QList<qreal> &centres, TextWidths &widths,
+                   bool &first, const LineLook &look, Text text, Format format, Hover hover, PaneHoverTexts &hovers)
 {
     startParagraph(cursor, first);
+    const auto leftOf = [&](qsizetype k) { return centres[k] - widths.of(text(row.cells[k])) / 2; };
     QTextBlockFormat block;
-    QList<QTextOption::Tab> tabs;
-    tabs.reserve(centres.size());
-    for (qreal centre : centres)
-        tabs.append(QTextOption::Tab(centre, QTextOption::CenterTab));
-    block.setTabPositions(tabs);
+    block.setTextIndent(leftOf(0));
     if (look.centred)
         block.setAlignment(Qt::AlignHCenter);
     cursor.setBlockFormat(block);
-    insertRuns(cursor, row, text, format, hover, hovers, true);
+
+    const QString space = QStringLiteral(" ");
+    const qreal spaceWidth = widths.of(space);
+    QString run;
+    QTextCharFormat runFormat;
+    const auto add = [&](const QString &part, const QTextCharFormat &partFormat) {
+        if (partFormat != runFormat && !run.isEmpty()) {
+            cursor.insertText(run, runFormat);
+            run.clear();
+        }
+        runFormat = partFormat;
+        run += part;
+    };
+    // Where the text so far ends, as laid out: each space is made as wide as
+    // the way to its cell's left edge from there, in quarter pixels (so the
+    // formats stay few), and what a rounding leaves is made up by the next.
+    qreal x = leftOf(0);
+    for (qsizetype k = 0; k < row.cells.size(); ++k) {
+        const PaneCell &cell = row.cells[k];
+        const QTextCharFormat cellFormat = format(cell);
+        if (k > 0) {
+            const qreal spacing = std::round((leftOf(k) - x - spaceWidth) * 4) / 4;
+            // Letter spacing, not word spacing: Qt widens no space by word
+            // spacing between Han characters, nor any but the last of
+            // spaces side by side.
+            QTextCharFormat spaceFormat = cellFormat;
+            spaceFormat.clearForeground();
+            spaceFormat.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            spaceFormat.setFontLetterSpacing(spacing);
+            add(space, spaceFormat);
+            x += spaceWidth + spacing;
+        }
+        // The run so far goes in where the cursor stands.
+        if (const QString hoverText = hover(cell); !hoverText.isEmpty())
+            hovers.add(cursor.position() + int(run.size()), hoverText);
+        const QString cellText = text(cell);
+        add(cellText, cellFormat);
+        x += widths.of(cellText);
+    }
+    if (!run.isEmpty())
+        cursor.insertText(run, runFormat);
 }
 
 // A line with readings is a stack of paragraphs, the readings above the
-// characters and the marks under them, each cell centred on its column by a
-// tab. (A table a line, laid out cell by cell, cost the pane ten times what
-// the poem costs without readings.)
+// characters and the marks under them, each cell centred on its column. (A
+// table a line, laid out cell by cell, cost the pane ten times what the poem
+// costs without readings.)
 void insertReadingLine(QTextCursor &cursor, const PaneLine &line, bool &first, PaneHoverTexts &hovers,
                        const LineLook &look)
 {
     const ReadingMeasure measure = measureFor(*cursor.document(), look);
-    CharacterWidths textWidths(measure.text);
-    CharacterWidths readingWidths(measure.reading);
+    TextWidths textWidths(measure.text);
+    TextWidths readingWidths(measure.reading);
     const QList<qreal> widths = columnWidths(line.cells, textWidths, readingWidths);
     const QList<qsizetype> starts = rowStarts(line, widths, measure.available);
     const bool tones = hasToneMarks(line);
     const bool pattern = hasPattern(line);
-    const QTextCharFormat reading = readingFormat();
+    const QTextCharFormat reading = readingFormat(measure.reading);
     const QTextCharFormat patternLook = patternFormat();
+    const auto shownReading = [](const PaneCell &cell) { return cell.hidden ? QString() : cell.reading; };
     for (qsizetype r = 0; r < starts.size(); ++r) {
         const qsizetype start = starts[r];
         const qsizetype count = (r + 1 < starts.size() ? starts[r + 1] : line.cells.size()) - start;
@@ -387,17 +436,16 @@ void insertReadingLine(QTextCursor &cursor, const PaneLine &line, bool &first, P
         row.cells = line.cells.sliced(start, count);
         const QList<qreal> centres = columnCentres(widths, start, count);
         insertColumns(
-            cursor, row, centres, first, look,
-            [](const PaneCell &cell) { return cell.hidden ? QString() : cell.reading; },
+            cursor, row, centres, readingWidths, first, look, shownReading,
             [&reading](const PaneCell &) { return reading; }, noHover, hovers);
         insertColumns(
-            cursor, row, centres, first, look, shownText,
+            cursor, row, centres, textWidths, first, look, shownText,
             [&look](const PaneCell &cell) { return look.apply(textFormat(cell)); }, toneHover, hovers);
         if (tones)
-            insertColumns(cursor, row, centres, first, look, toneText, toneFormat, toneHover, hovers);
+            insertColumns(cursor, row, centres, textWidths, first, look, toneText, toneFormat, toneHover, hovers);
         if (pattern)
             insertColumns(
-                cursor, row, centres, first, look, patternText,
+                cursor, row, centres, textWidths, first, look, patternText,
                 [&patternLook](const PaneCell &) { return patternLook; }, patternHover, hovers);
     }
 }

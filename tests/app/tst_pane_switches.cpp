@@ -78,15 +78,15 @@ QStringList readingTables()
             u"insert into reading values (1, X'', X'', X'')"_s};
 }
 
-// Where each tab-separated part of a laid-out paragraph stands: its left and
+// Where each space-separated part of a laid-out paragraph stands: its left and
 // right edge, or nothing for an empty part.
 QList<std::optional<std::pair<qreal, qreal>>> partEdges(const QTextBlock &block)
 {
     const QTextLine line = block.layout()->lineAt(0);
     const QString text = block.text();
     QList<std::optional<std::pair<qreal, qreal>>> edges;
-    for (qsizetype start = 1; start <= text.size();) {
-        qsizetype end = text.indexOf(u'\t', start);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u' ', start);
         if (end < 0)
             end = text.size();
         edges.append(end > start ? std::optional(std::pair(line.cursorToX(int(start)), line.cursorToX(int(end))))
@@ -102,10 +102,10 @@ QList<std::optional<std::pair<qreal, qreal>>> partEdges(const QTextBlock &block)
 QString misplacedReadings(const QTextEdit &pane, const QString &verse, const QString &readings)
 {
     for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
-        if (QString(block.text()).remove(u'\t') != verse)
+        if (QString(block.text()).remove(u' ') != verse)
             continue;
         const QTextBlock above = block.previous();
-        if (above.text().split(u'\t', Qt::SkipEmptyParts).join(u' ') != readings)
+        if (above.text().split(u' ', Qt::SkipEmptyParts).join(u' ') != readings)
             return u"readings: "_s + above.text();
         const auto over = partEdges(above);
         const auto under = partEdges(block);

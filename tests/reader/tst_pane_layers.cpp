@@ -197,16 +197,16 @@ void PaneLayersTest::readingsAlignWithStoredCharacters()
              (QStringList{u"题tí"_s, u"苏sū"_s, u"轼shì"_s, u"明míng"_s, u"月yuè"_s, u"𠮷jí"_s, u"天tiān"_s}));
 }
 
-// Where each tab-separated part of a laid-out paragraph stands: its
+// Where each space-separated part of a laid-out paragraph stands: its
 // horizontal centre, or nothing for an empty part.
 QList<std::optional<qreal>> partCentres(const QTextBlock &block)
 {
     const QTextLine line = block.layout()->lineAt(0);
     const QString text = block.text();
     QList<std::optional<qreal>> centres;
-    qsizetype start = 1; // after the first tab
+    qsizetype start = 0;
     while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\t', start);
+        qsizetype end = text.indexOf(u' ', start);
         if (end < 0)
             end = text.size();
         centres.append(end > start ? std::optional<qreal>((line.cursorToX(int(start)) + line.cursorToX(int(end))) / 2)
@@ -269,11 +269,12 @@ void PaneLayersTest::readingsRenderAboveTheirCharacters()
         QCOMPARE(above.size(), below.size());
         for (int k = 0; k < above.size(); ++k) {
             if (above[k])
-                QVERIFY2(std::abs(*above[k] - *below[k]) < 1, qPrintable(u"%1 at %2"_s.arg(text.text()).arg(k)));
+                QVERIFY2(std::abs(*above[k] - *below[k]) < 1,
+                         qPrintable(u"%1 at %2: %3 %4"_s.arg(text.text()).arg(k).arg(*above[k]).arg(*below[k])));
         }
         if (verse) {
-            readingRows.append(readings.text().split(u'\t', Qt::SkipEmptyParts).join(u' '));
-            textRows.append(QString(text.text()).remove(u'\t'));
+            readingRows.append(readings.text().split(u' ', Qt::SkipEmptyParts).join(u' '));
+            textRows.append(QString(text.text()).remove(u' '));
         }
         block = text;
     }
