@@ -22,6 +22,7 @@
 #include "prosody/tune_pattern_store.h"
 #include "promo/zhua.h"
 #include "reader/author_page_text.h"
+#include "reader/pane_accessible.h"
 #include "reader/pane_clipboard.h"
 #include "reader/pane_document.h"
 #include "reader/pane_hover.h"
@@ -124,6 +125,7 @@ Tftangshi::Tftangshi(std::future<collection::OpenedCollection> collection, reade
     createMenus();
     paneZoom = new reader::PaneZoom(*ui->rc, *this);
     m_paneHover = new reader::PaneHover(*ui->rc);
+    reader::readInReadingOrder(*ui->rc);
     prepareFirstPaint();
 
     // Loading the window opens the collection and the list of all poems (or

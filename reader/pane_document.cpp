@@ -360,11 +360,14 @@ QList<qsizetype> rowStarts(const PaneLine &line, const QList<qreal> &widths, qre
 // paint, which cost more than all the rest of the pane.)
 template <typename Text, typename Format, typename Hover>
 void insertColumns(QTextCursor &cursor, const PaneLine &row, const QList<qreal> &centres, TextWidths &widths,
-                   bool &first, const LineLook &look, Text text, Format format, Hover hover, PaneHoverTexts &hovers)
+                   bool &first, const LineLook &look, Text text, Format format, Hover hover, PaneHoverTexts &hovers,
+                   bool readings = false)
 {
     startParagraph(cursor, first);
     const auto leftOf = [&](qsizetype k) { return centres[k] - widths.of(text(row.cells[k])) / 2; };
     QTextBlockFormat block;
+    if (readings)
+        block.setProperty(kReadingRowProperty, true);
     block.setTextIndent(leftOf(0));
     if (look.centred)
         block.setAlignment(Qt::AlignHCenter);
@@ -437,7 +440,7 @@ void insertReadingLine(QTextCursor &cursor, const PaneLine &line, bool &first, P
         const QList<qreal> centres = columnCentres(widths, start, count);
         insertColumns(
             cursor, row, centres, readingWidths, first, look, shownReading,
-            [&reading](const PaneCell &) { return reading; }, noHover, hovers);
+            [&reading](const PaneCell &) { return reading; }, noHover, hovers, true);
         insertColumns(
             cursor, row, centres, textWidths, first, look, shownText,
             [&look](const PaneCell &cell) { return look.apply(textFormat(cell)); }, toneHover, hovers);

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -49,6 +50,10 @@ QString paneCopyText(const PaneText &pane);
 // What reading aloud speaks: the lines as shown, without readings, marks,
 // verdict or hidden characters.
 QString paneSpeechText(const PaneText &pane);
+
+// Set (true) on a paragraph of readings, which stands above the line it
+// belongs to and is read after it (pane_accessible.h).
+inline constexpr int kReadingRowProperty = QTextFormat::UserProperty + 1;
 
 // The colour of a searched term.
 inline constexpr unsigned kTermRed = 0xff0000;

@@ -288,6 +288,11 @@ void PaneSwitchesTest::pinyinStaysOverItsCharactersAsThePaneZooms()
     const QString verse = u"一曲新词酒一杯。"_s;
     const QString readings = u"yī qǔ xīn cí jiǔ yī bēi"_s;
     QCOMPARE(misplacedReadings(*ui().rc, verse, readings), QString());
+    // A screen reader gets the line, then its pinyin.
+    const QStringList heard = accessibleText(*ui().rc).split(u'\n');
+    const qsizetype line = heard.indexOf(QString(heard.value(heard.size() - 2)));
+    QVERIFY2(line >= 0 && QString(heard[line]).remove(u' ') == verse, qPrintable(heard.join(u'|')));
+    QCOMPARE(heard[line + 1].split(u' ', Qt::SkipEmptyParts).join(u' '), readings);
     const qreal designed = ui().rc->font().pointSizeF();
     for (int step = 0; step < 8; ++step)
         QTest::keyClick(&window(), Qt::Key_Equal, Qt::ControlModifier);

@@ -1,3 +1,4 @@
+#include "reader/pane_accessible.h"
 #include "reader/pane_document.h"
 #include "reader/pane_layers.h"
 #include "reader/poem_text.h"
@@ -79,6 +80,7 @@ private slots:
     void copyAndSpeechText();
     void hoverTextsStandOnTheirCharacters_data();
     void hoverTextsStandOnTheirCharacters();
+    void readingOrderPutsTheLineBeforeItsReadings();
     void handoutSetsTheTitleApart();
 };
 
@@ -482,6 +484,36 @@ void PaneLayersTest::hoverTextsStandOnTheirCharacters()
     QCOMPARE(told.value(u"天"_s), fakeTone(U'天').note + u'|');
     QVERIFY(!told.contains(u"，"_s) && !told.contains(u"题"_s));
     QCOMPARE(told.contains(u"⊙"_s), pattern);
+}
+
+// A screen reader hears each line before its readings: the pane's
+// paragraphs in that order, every place mapped to the document and back.
+void PaneLayersTest::readingOrderPutsTheLineBeforeItsReadings()
+{
+    reader::PaneText pane = reader::poemLayer({u"题"_s, u"某"_s, u"明月，\n天"_s});
+    reader::readingLayer(pane, {{u"tí"_s}, {u"mǒu"_s}, {u"míng"_s, u"yuè"_s, {}, {}, u"tiān"_s}});
+    reader::toneLayer(pane, fakeNotes(u"明月，\n天"_s));
+    QTextDocument document;
+    reader::renderPane(pane, document);
+    const reader::ReadingOrder order(document);
+    QStringList lines = order.text().split(u'\n');
+    for (QString &line : lines)
+        line = line.simplified().remove(u' ');
+    // heading, its readings, the blank line, each verse line, its readings,
+    // its marks.
+    QCOMPARE(lines, (QStringList{u"题【作者】：某"_s, u"tímǒu"_s, QString(), u"明月，"_s, u"míngyuè"_s,
+                                 fakeTone(U'明').mark + u"◆"_s, u"天"_s, u"tiān"_s, fakeTone(U'天').mark}));
+    QCOMPARE(order.text().size(), document.characterCount() - 1);
+    for (int offset = 0; offset < order.text().size(); ++offset) {
+        const int position = order.toDocument(offset);
+        QCOMPARE(order.fromDocument(position), offset);
+        if (order.text()[offset] != u'\n')
+            QCOMPARE(document.characterAt(position), order.text()[offset]);
+    }
+    // Without readings the order is the document's.
+    QTextDocument plain;
+    reader::renderPane(reader::poemLayer(kShuidiao), plain);
+    QCOMPARE(reader::ReadingOrder(plain).text(), plain.toPlainText());
 }
 
 void PaneLayersTest::handoutSetsTheTitleApart()
