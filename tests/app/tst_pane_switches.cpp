@@ -63,19 +63,9 @@ QStringList readingTables()
         {U'殊', u"shū"_s},  {U'一', u"yī"_s},  {U'曲', u"qǔ"_s},  {U'新', u"xīn"_s},
         {U'词', u"cí"_s},   {U'酒', u"jiǔ"_s}, {U'杯', u"bēi"_s},
     };
-    QString characters;
-    QStringList readings;
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        const char32_t c = it.key();
-        characters += QString::fromUcs4(&c, 1);
-        readings.append(it.value());
-    }
-    const auto blob = [](const QByteArray &bytes) { return u"X'%1'"_s.arg(QString::fromLatin1(bytes.toHex())); };
-    return {u"create table reading_default (characters blob, readings blob)"_s,
-            u"insert into reading_default values (%1, %2)"_s.arg(blob(characters.toUtf8()),
-                                                                 blob(collection::encodeReadings(readings))),
-            u"create table reading (id integer primary key, title blob, zz blob, nr blob)"_s,
-            u"insert into reading values (1, X'', X'', X'')"_s};
+    return fixture::defaultReadingStatements(defaults)
+           + QStringList{u"create table reading (id integer primary key, title blob, zz blob, nr blob)"_s,
+                         u"insert into reading values (1, X'', X'', X'')"_s};
 }
 
 // Where each space-separated part of a laid-out paragraph stands: its left and

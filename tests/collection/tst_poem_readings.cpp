@@ -31,7 +31,7 @@ QStringList split(const QString &readings)
 
 QString blob(const QByteArray &bytes)
 {
-    return QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()));
+    return fixture::blobLiteral(bytes);
 }
 
 // Each character's own reading in the small collections below: 长 and 思 as
@@ -48,16 +48,7 @@ const collection::DefaultReadings kDefaults{
 
 QStringList defaultStatements(const collection::DefaultReadings &defaults)
 {
-    QString characters;
-    QStringList readings;
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        const char32_t c = it.key();
-        characters += QString::fromUcs4(&c, 1);
-        readings.append(it.value());
-    }
-    return {"create table reading_default (characters blob, readings blob)",
-            QStringLiteral("insert into reading_default values (%1, %2)")
-                .arg(blob(characters.toUtf8()), blob(collection::encodeReadings(readings)))};
+    return fixture::defaultReadingStatements(defaults);
 }
 
 QString storedExceptions(const QString &text, const QStringList &readings)

@@ -1,6 +1,7 @@
 #include "fixture_database.h"
 
 #include "base/gbk_text.h"
+#include "collection/reading_codes.h"
 #include "collection/sqlite_connection.h"
 
 #include <QFile>
@@ -86,6 +87,25 @@ void runStatements(const QString &path, const QStringList &statements, const QBy
     Db db = open(path, key);
     for (const QString &statement : statements)
         exec(db.get(), gbk::encode(statement));
+}
+
+QString blobLiteral(const QByteArray &bytes)
+{
+    return QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()));
+}
+
+QStringList defaultReadingStatements(const QHash<char32_t, QString> &defaults)
+{
+    QString characters;
+    QStringList readings;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const char32_t c = it.key();
+        characters += QString::fromUcs4(&c, 1);
+        readings.append(it.value());
+    }
+    return {QStringLiteral("create table reading_default (characters blob, readings blob)"),
+            QStringLiteral("insert into reading_default values (%1, %2)")
+                .arg(blobLiteral(characters.toUtf8()), blobLiteral(collection::encodeReadings(readings)))};
 }
 
 } // namespace fixture

@@ -5,6 +5,7 @@
 #include "collection/collection_file.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,12 @@ void writeRawDatabase(const QString &path, const QStringList &statements, const 
 // Runs SQL statements (GBK, as the collection's text is) on an existing
 // database file, to give it more tables.
 void runStatements(const QString &path, const QStringList &statements, const QByteArray &key = kKey);
+
+// A literal of an SQL statement for bytes (X'…').
+QString blobLiteral(const QByteArray &bytes);
+
+// The statements that give a collection the characters' own readings
+// (table reading_default), as the builder writes them.
+QStringList defaultReadingStatements(const QHash<char32_t, QString> &defaults);
 
 } // namespace fixture
