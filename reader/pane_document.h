@@ -33,8 +33,9 @@ private:
 // Replaces the document's content with the pane. Lines without readings are
 // paragraphs, a line of tone marks (and of the tune's pattern) under each
 // verse line that has them, every mark under its character; a line with
-// readings is a table whose columns are its characters, the reading centred
-// above each. Red terms in red; a hidden character is a blank of its width.
+// readings has a paragraph of them above it, each reading and its character
+// centred on one column, in as many rows as the document's width needs.
+// Red terms in red; a hidden character is a blank of its width.
 // The verdict on the pattern ends the text. Returns what hovering over it
 // tells.
 PaneHoverTexts renderPane(const PaneText &pane, QTextDocument &document);
