@@ -553,6 +553,11 @@ QString paneCopyText(const PaneText &pane)
 {
     QStringList lines;
     for (const PaneLine &line : pane.lines) {
+        // A line of a text that is no poem is held whole, without cells.
+        if (line.kind == PaneLine::Kind::Note) {
+            lines.append(line.text());
+            continue;
+        }
         if (hasReadings(line))
             lines.append(readingLine(line));
         QString text;
@@ -581,6 +586,10 @@ QString paneSpeechText(const PaneText &pane)
 {
     QStringList lines;
     for (const PaneLine &line : pane.lines) {
+        if (line.kind == PaneLine::Kind::Note) {
+            lines.append(line.text());
+            continue;
+        }
         QString text;
         for (const PaneCell &cell : line.cells) {
             if (!cell.hidden)

@@ -81,6 +81,7 @@ private slots:
     void hoverTextsStandOnTheirCharacters_data();
     void hoverTextsStandOnTheirCharacters();
     void readingOrderPutsTheLineBeforeItsReadings();
+    void copyAndSpeechOfATextThatIsNoPoem();
     void handoutSetsTheTitleApart();
 };
 
@@ -514,6 +515,20 @@ void PaneLayersTest::readingOrderPutsTheLineBeforeItsReadings()
     QTextDocument plain;
     reader::renderPane(reader::poemLayer(kShuidiao), plain);
     QCOMPARE(reader::ReadingOrder(plain).text(), plain.toPlainText());
+}
+
+// A text that is no poem (a poet's page, the instructions) is copied and
+// read aloud whole, in the script shown.
+void PaneLayersTest::copyAndSpeechOfATextThatIsNoPoem()
+{
+    const QString text = u"苏轼\r\n共收词 2 首。\n\n東坡居士"_s;
+    reader::PaneText pane = reader::plainLayer(text);
+    const QString expected = u"苏轼\n共收词 2 首。\n\n東坡居士"_s;
+    QCOMPARE(reader::paneCopyText(pane), expected);
+    QCOMPARE(reader::paneSpeechText(pane), expected);
+    reader::traditionalLayer(pane);
+    QCOMPARE(reader::paneSpeechText(pane), pane.text());
+    QVERIFY(reader::paneSpeechText(pane).startsWith(u"蘇軾"_s));
 }
 
 void PaneLayersTest::handoutSetsTheTitleApart()
