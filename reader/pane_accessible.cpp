@@ -13,6 +13,8 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace reader {
@@ -99,6 +101,9 @@ public:
     explicit PaneInterface(QTextEdit *pane)
         : QAccessibleWidget(pane, QAccessible::EditableText)
     {
+        // The order is made again only when the text changed: a screen
+        // reader asks many questions of a text that may be megabytes long.
+        QObject::connect(pane->document(), &QTextDocument::contentsChanged, pane, [stale = m_stale] { *stale = true; });
     }
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -164,7 +169,7 @@ public:
         const QTextCursor cursor = pane().textCursor();
         if (selectionIndex != 0 || !cursor.hasSelection())
             return;
-        const ReadingOrder reading = order();
+        const ReadingOrder &reading = order();
         const int a = reading.fromDocument(cursor.selectionStart());
         const int b = reading.fromDocument(cursor.selectionEnd());
         *startOffset = std::min(a, b);
@@ -184,7 +189,7 @@ public:
     {
         if (selectionIndex != 0)
             return;
-        const ReadingOrder reading = order();
+        const ReadingOrder &reading = order();
         QTextCursor cursor = pane().textCursor();
         cursor.setPosition(reading.toDocument(startOffset));
         cursor.setPosition(reading.toDocument(endOffset), QTextCursor::KeepAnchor);
@@ -224,9 +229,17 @@ public:
 
 private:
     QTextEdit &pane() const { return *static_cast<QTextEdit *>(widget()); }
-    // Made for each question: a pane shows a poem of a few hundred
-    // characters when it has readings, and its text changes without notice.
-    ReadingOrder order() const { return ReadingOrder(*pane().document()); }
+    const ReadingOrder &order() const
+    {
+        if (*m_stale || !m_order) {
+            m_order.emplace(*pane().document());
+            *m_stale = false;
+        }
+        return *m_order;
+    }
+
+    std::shared_ptr<bool> m_stale = std::make_shared<bool>(true);
+    mutable std::optional<ReadingOrder> m_order;
 
     static QString unit(const QString &text, std::pair<int, int> range, int *start, int *end)
     {
