@@ -399,6 +399,8 @@ void insertColumns(QTextCursor &cursor, const PaneLine &row, const QList<qreal> 
             // spaces side by side.
             QTextCharFormat spaceFormat = cellFormat;
             spaceFormat.clearForeground();
+            // A departing mark is underlined, the way to it is not.
+            spaceFormat.setFontUnderline(false);
             spaceFormat.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             spaceFormat.setFontLetterSpacing(spacing);
             add(space, spaceFormat);
