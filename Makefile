@@ -76,10 +76,14 @@ build: configure
 # header holds the headers' templates instantiated once, and the tree builds
 # from an empty cache in 2 min 17 s, where GCC took 5 min 8 s. The main tree keeps
 # GCC, Debian's compiler, which the package is built with; so both compilers'
-# warnings are seen.
+# warnings are seen. The program's own code is optimised a little (-O1, as
+# AddressSanitizer's authors advise; the test files stay at -O0): the run
+# under the sanitizers takes a fifth less time (the tests that sweep the
+# whole collection a third less), and the tree takes no longer to build.
 sanitize-build: build
 	@if ! $(call generated,$(SANITIZE_DIR)); then \
-	  cmake -S . -B "$(SANITIZE_DIR)" $(generator) -DCMAKE_BUILD_TYPE=Debug -DVENNALI_SANITIZE=ON \
+	  cmake -S . -B "$(SANITIZE_DIR)" $(generator) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	        -DVENNALI_SANITIZE=ON \
 	        -DCMAKE_CXX_COMPILER=clang++ \
 	        -DVENNALI_LAYERS_AS_ONE_FILE=ON -DVENNALI_BUILD_BENCH=OFF -DVENNALI_BUILD_FUZZERS=OFF \
 	        -DVENNALI_BUILD_PROGRAM_SESSION_TESTS=OFF -DVENNALI_PINYIN_DIR="$(PINYIN_DIR)" \
