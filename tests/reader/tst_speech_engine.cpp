@@ -109,6 +109,17 @@ void SpeechEngineTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
     m_address = "unix_socket:" + QFile::encodeName(socket);
     qputenv("SPEECHD_ADDRESS", m_address);
+
+    // Where no daemon answers, the client library starts one of its own with
+    // the user's settings, which takes seconds and is no daemon of this
+    // test's; the user's settings here forbid it.
+    const QString userConfig = m_dir.filePath(QStringLiteral("user/speech-dispatcher"));
+    QVERIFY(QDir().mkpath(userConfig));
+    QFile noSpawn(userConfig + QStringLiteral("/speechd.conf"));
+    QVERIFY(noSpawn.open(QIODevice::WriteOnly | QIODevice::Text));
+    noSpawn.write("DisableAutoSpawn\n");
+    noSpawn.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("user"))));
 }
 
 void SpeechEngineTest::cleanupTestCase()
