@@ -53,7 +53,10 @@ if [ ${#files[@]} -eq 0 ]; then
   echo "precompiled_header_sum.sh: no files in $depfile" >&2
   exit 1
 fi
-for file in "${files[@]}"; do
-  sha256sum <"$file" || exit 1
-done | sha256sum >"$output.sum.new"
+# One sha256sum for all the files (some 560 for the widgets' header; one a
+# file took 2.8 s, on the path of every build since all compiles wait for
+# the header), each line written as if the file had been read from standard
+# input: "<sum>  -" (a name with a backslash or a line break has its line
+# begin with a backslash). A file it cannot read fails it, and so this.
+sha256sum -- "${files[@]}" | sed -e 's/^\\//' -e 's/ .*/  -/' | sha256sum >"$output.sum.new"
 mv "$output.sum.new" "$output.sum"
