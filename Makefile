@@ -79,7 +79,9 @@ build: configure
 # warnings are seen. The program's own code is optimised a little (-O1, as
 # AddressSanitizer's authors advise; the test files stay at -O0): the run
 # under the sanitizers takes a fifth less time (the tests that sweep the
-# whole collection a third less), and the tree takes no longer to build.
+# whole collection a third less), some 30 s; from an empty cache the tree
+# takes as much longer to build (2 min 39 s against 2 min 7 s), and a later
+# build takes its objects from the cache.
 sanitize-build: build
 	@if ! $(call generated,$(SANITIZE_DIR)); then \
 	  cmake -S . -B "$(SANITIZE_DIR)" $(generator) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
