@@ -460,15 +460,7 @@ void Tftangshi::showPane()
     const int scrolled = shown == m_paneShows ? ui->rc->verticalScrollBar()->value() : 0;
     m_paneShows = shown;
     m_paneText = pane;
-    // The pane's default format again: no red of an earlier poem carries over.
-    ui->rc->setCurrentCharFormat(QTextCharFormat());
-    // The pane has no caret while the new text goes in, and gets one at its
-    // start after: a caret in the document as it changes has Qt lay the
-    // whole new text out at once, where it otherwise lays a long text out a
-    // part at a time, between the reader's own events.
-    ui->rc->setTextCursor(QTextCursor());
-    m_paneHover->setTexts(reader::renderPane(m_paneText, *ui->rc->document()));
-    ui->rc->setTextCursor(QTextCursor(ui->rc->document()));
+    m_paneHover->setTexts(reader::showInEdit(m_paneText, *ui->rc));
     centrePoem();
     ui->rc->verticalScrollBar()->setValue(scrolled);
     const bool reciting = poem && m_recitation;

@@ -48,7 +48,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QTextCharFormat>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -120,9 +119,7 @@ void showPoem(const Window &window, const QString &id, const QString &term, Laye
     }
     if (layers.tones)
         addToneLayers(window, pane, poem, tune);
-    window.pane.setCurrentCharFormat(QTextCharFormat());
-    reader::renderPane(pane, *window.pane.document());
-    window.pane.moveCursor(QTextCursor::Start);
+    reader::showInEdit(pane, window.pane);
     // Laid out to its end (the scroll bar's range), then painted.
     benchmark::DoNotOptimize(window.pane.document()->documentLayout()->documentSize());
     benchmark::DoNotOptimize(window.pane.grab());

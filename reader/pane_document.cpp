@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QFontMetricsF>
 #include <QHash>
 
@@ -548,6 +549,14 @@ PaneHoverTexts renderPane(const PaneText &pane, QTextDocument &document)
         insertLine(cursor, line, first, hovers);
     insertSummary(cursor, pane, first);
     cursor.endEditBlock();
+    return hovers;
+}
+
+PaneHoverTexts showInEdit(const PaneText &pane, QTextEdit &edit)
+{
+    edit.setTextCursor(QTextCursor());
+    PaneHoverTexts hovers = renderPane(pane, *edit.document());
+    edit.setTextCursor(QTextCursor(edit.document()));
     return hovers;
 }
 

@@ -10,6 +10,7 @@
 #include <QTextFormat>
 
 class QTextDocument;
+class QTextEdit;
 
 namespace reader {
 
@@ -39,6 +40,12 @@ private:
 // The verdict on the pattern ends the text. Returns what hovering over it
 // tells.
 PaneHoverTexts renderPane(const PaneText &pane, QTextDocument &document);
+
+// renderPane into the edit's document, the edit's caret at the start. The
+// edit has no caret while the text goes in: a caret in the document as it
+// changes has Qt lay the whole new text out at once, where it otherwise lays
+// a long text out a part at a time, between the reader's own events.
+PaneHoverTexts showInEdit(const PaneText &pane, QTextEdit &edit);
 
 // The poem as a handout for paper or PDF: as renderPane, but the title
 // larger and centred on a line of its own, the poet centred under it.
